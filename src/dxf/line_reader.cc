@@ -58,29 +58,22 @@ LineReader::LineReader(std::size_t maxKept, std::size_t blockSize)
 
 LineReader::~LineReader() { close(); }
 
-void LineReader::attach(std::FILE* file) {
-  close();
-  file_ = file;
+void LineReader::attach(std::unique_ptr<ByteSource> source) {
+  source_ = std::move(source);
   restart();
 }
 
 bool LineReader::open(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::unique_ptr<FileSource> file = FileSource::open(path);
   if (file == nullptr) return false;
-  attach(file);
+  attach(std::move(file));
   return true;
 }
 
-void LineReader::close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-}
+void LineReader::close() { source_.reset(); }
 
 void LineReader::restart() {
-  if (file_ != nullptr) {
-    std::fseek(file_, 0, SEEK_SET);
-    std::clearerr(file_);
-  }
+  if (source_ != nullptr) source_->rewind();
   cur_ = end_ = scanned_ = block_.get();
   lineFeeds_ = 0;
   held_.clear();
@@ -117,8 +110,8 @@ bool LineReader::readLineNearBlockEnd() {
 }
 
 bool LineReader::refill() {
-  if (file_ == nullptr) return false;
-  std::size_t got = std::fread(block_.get(), 1, blockSize_, file_);
+  if (source_ == nullptr) return false;
+  std::size_t got = source_->read(block_.get(), blockSize_);
   cur_ = block_.get();
   end_ = cur_ + got;
   return got != 0;

@@ -4,11 +4,12 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "dxf/byte_source.h"
 
 namespace facetor {
 
@@ -24,12 +25,12 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  /// Takes ownership of an open stream (binary mode). Any earlier stream is closed.
-  void attach(std::FILE* file);
-  /// Opens `path` for reading; false when it cannot be opened.
+  /// Reads from `source` from its first line on. Any earlier source is closed.
+  void attach(std::unique_ptr<ByteSource> source);
+  /// Opens the file at `path` for reading; false when it cannot be opened.
   bool open(const std::string& path);
   void close();
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return source_ != nullptr; }
 
   /// Back to the first line; clears the end-of-file indicator and the line count.
   void restart();
@@ -69,7 +70,7 @@ class LineReader {
     cur_ = newline + 1;
   }
 
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<ByteSource> source_;
   std::size_t maxKept_;
   std::size_t spillLimit_;
   std::unique_ptr<char[]> block_;

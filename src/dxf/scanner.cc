@@ -30,6 +30,11 @@ bool DxfScanner::open(const std::string& path) {
   return true;
 }
 
+void DxfScanner::open(std::unique_ptr<ByteSource> source) {
+  reader_.attach(std::move(source));
+  restart();
+}
+
 void DxfScanner::close() { reader_.close(); }
 
 void DxfScanner::restart() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,8 @@ class DxfScanner {
   /// Opens a regular file for reading; false when it cannot be opened or is no regular file
   /// (a directory or a pipe could not be read again for every pass).
   bool open(const std::string& path);
+  /// Reads the drawing from `source` (a test's drawing that changes between scans, say).
+  void open(std::unique_ptr<ByteSource> source);
   void close();
   bool isOpen() const { return reader_.isOpen(); }
   /// Back to the first line: lineNo and groupCode 0, end-of-file indicator and end test clear.

@@ -1,13 +1,25 @@
 #pragma once
 
-#include "run/run_state.h"
+#include <cstdint>
+#include <vector>
+
+#include "dxf/scanner.h"
+#include "facetor/facetor.h"
 
 namespace facetor {
 
-/// The first scan of the DXF: collects the distinct color indices of its 3DFACEs into
-/// colorList, ascending, with colorCount (at least 1) entries, and leaves the DXF open. On a
-/// face whose fifth line is not 62, a color above 255, more distinct colors than the color
-/// table holds, or a file without faces, shows its message, closes the DXF and returns false.
-bool surveyColors(RunState& run);
+/// The most distinct colors a drawing may use.
+inline constexpr std::size_t kMaxColors = 256;
+
+/// The survey's finding: the distinct color indices of the drawing's faces, ascending.
+struct SurveyResult : Result {
+  std::vector<std::int32_t> colors;
+};
+
+/// The first scan of a drawing: collects the distinct color indices of its 3DFACEs (at least
+/// one on success). Fails with WrongColorCode (number: the code read), ColorAbove255 (the
+/// color), TooManyColors (257) or NotDxf, each with the line where the scan stopped. The
+/// scanner stays open either way.
+SurveyResult surveyColors(DxfScanner& dxf);
 
 }  // namespace facetor

@@ -70,29 +70,36 @@ std::string formatComponent(double v) {
   return "0." + digits;
 }
 
-void buildMaterials(ColorTable& table, const ColorList& colors, std::int32_t colorCount,
-                    PseudoRandom& random) {
-  for (std::int32_t i = 0; i < colorCount; ++i) {
-    ColorRecord& slot = table[static_cast<std::size_t>(i)];
-    slot.color = colors[static_cast<std::size_t>(i)];
-    slot.material = "diffuseColor=";
-    if (slot.color >= 0 && slot.color <= 12) {
-      slot.material += kBuiltIn[slot.color];
+ColorTable buildMaterials(const std::vector<std::int32_t>& colors, PseudoRandom& random) {
+  ColorTable table(colors.size());
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    ColorRecord& record = table[i];
+    record.color = colors[i];
+    record.material = "diffuseColor=";
+    if (record.color >= 0 && record.color <= 12) {
+      record.material += kBuiltIn[record.color];
       continue;
     }
     std::string c[6];
     for (std::string& component : c) component = randomComponent(random);
-    slot.material += "'" + c[0] + " " + c[1] + " " + c[2] + "' specularColor='" + c[3] + " " +
-                     c[4] + " " + c[5] + "' shininess='.2'";
+    record.material += "'" + c[0] + " " + c[1] + " " + c[2] + "' specularColor='" + c[3] + " " +
+                       c[4] + " " + c[5] + "' shininess='.2'";
+  }
+  return table;
+}
+
+void overrideMaterial(ColorTable& table, std::int32_t color, std::string_view material) {
+  for (ColorRecord& record : table) {
+    if (record.color == color) record.material = material;
+    if (record.color >= color) return;
   }
 }
 
-void overrideMaterial(ColorTable& table, std::int32_t colorCount, std::int32_t color,
-                      std::string_view material) {
-  for (std::int32_t i = 0; i < colorCount; ++i) {
-    ColorRecord& slot = table[static_cast<std::size_t>(i)];
-    if (slot.color == color) slot.material = material;
-    if (slot.color >= color) return;
+void overrideMaterials(ColorTable& table, const MaterialOverrides& overrides) {
+  for (ColorRecord& record : table) {
+    if (record.color < 0 || record.color >= static_cast<std::int32_t>(overrides.size())) continue;
+    const std::optional<std::string>& material = overrides[static_cast<std::size_t>(record.color)];
+    if (material) record.material = *material;
   }
 }
 

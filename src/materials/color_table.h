@@ -1,18 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "facetor/facetor.h"
 
 #include "materials/pseudo_random.h"
 
 namespace facetor {
-
-inline constexpr std::size_t kMaxColors = 256;
-
-/// The distinct color indices in use, ascending once the survey has ended.
-using ColorList = std::array<std::int32_t, kMaxColors>;
 
 /// One color in use and its material text: a list of X3D Material attributes.
 struct ColorRecord {
@@ -20,19 +17,20 @@ struct ColorRecord {
   std::string material;
 };
 
-/// Slots 0 to colorCount - 1 hold the colors of the ColorList in the same order.
-using ColorTable = std::array<ColorRecord, kMaxColors>;
+/// The colors in use, ascending, each with its material.
+using ColorTable = std::vector<ColorRecord>;
 
-/// Fills slots 0 to colorCount - 1 from `colors`: "diffuseColor=" followed by the built-in
-/// value of colors 0 to 12, or by a random diffuse and specular color for every other color,
-/// drawn slot by slot, six draws per random slot.
-void buildMaterials(ColorTable& table, const ColorList& colors, std::int32_t colorCount,
-                    PseudoRandom& random);
+/// A record for each of `colors` (ascending), in the same order: "diffuseColor=" followed by
+/// the built-in value of colors 0 to 12, or by a random diffuse and specular color for every
+/// other color, drawn record by record, six draws per random record.
+ColorTable buildMaterials(const std::vector<std::int32_t>& colors, PseudoRandom& random);
 
-/// Gives the slot of `color` the material text `material`. Searches the used slots upward and
-/// stops at the first color equal to or above `color`, so a color not in use changes nothing.
-void overrideMaterial(ColorTable& table, std::int32_t colorCount, std::int32_t color,
-                      std::string_view material);
+/// Gives the record of `color` the material text `material`; a color not in use changes
+/// nothing.
+void overrideMaterial(ColorTable& table, std::int32_t color, std::string_view material);
+
+/// Gives every color in use that `overrides` names its material text there.
+void overrideMaterials(ColorTable& table, const MaterialOverrides& overrides);
 
 /// Formats a value 0 <= v < 1 with two significant digits, rounded half up, in decimal
 /// notation: "0." and the digits, or "1." when v rounds up to 1; zeros at the end of the

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "facetor/facetor.h"
+
 namespace facetor {
 
 /// The icon of a message box; the values are those of the Windows message box flags
@@ -27,15 +29,6 @@ struct FilePrompt {
   const char* defaultExtension;
 };
 
-/// The local date and time of day, as a calendar shows them.
-struct LocalTime {
-  int year;    // e.g. 2024
-  int month;   // 1 to 12
-  int day;     // 1 to 31
-  int hour;    // 0 to 23
-  int minute;  // 0 to 59
-  int second;  // 0 to 60
-};
 
 /// Everything the conversion needs of the platform it runs on. Everything above this seam is
 /// portable and behaves the same on every platform.

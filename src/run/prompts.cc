@@ -8,8 +8,8 @@ namespace {
 constexpr FilePrompt kOpenPrompt{PromptKind::Open, kOpenPromptTitle, IDS_DXF_FILTER, ".dxf"};
 constexpr FilePrompt kSavePrompt{PromptKind::Save, kSavePromptTitle, IDS_X3D_FILTER, ".x3d"};
 
-bool ask(RunState& run, const FilePrompt& prompt, std::string& path) {
-  std::optional<std::string> chosen = run.platform.askPath(prompt, path);
+bool ask(Platform& platform, const FilePrompt& prompt, std::string& path) {
+  std::optional<std::string> chosen = platform.askPath(prompt, path);
   if (!chosen) return false;
   path = std::move(*chosen);
   return true;
@@ -17,8 +17,12 @@ bool ask(RunState& run, const FilePrompt& prompt, std::string& path) {
 
 }  // namespace
 
-bool askDxfPath(RunState& run) { return ask(run, kOpenPrompt, run.dxfPath); }
+bool askDxfPath(Platform& platform, std::string& dxfPath) {
+  return ask(platform, kOpenPrompt, dxfPath);
+}
 
-bool askX3dPath(RunState& run) { return ask(run, kSavePrompt, run.x3dPath); }
+bool askX3dPath(Platform& platform, std::string& x3dPath) {
+  return ask(platform, kSavePrompt, x3dPath);
+}
 
 }  // namespace facetor

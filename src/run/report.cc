@@ -33,4 +33,45 @@ int showReport(Platform& platform, IconKind icon, std::string_view text1, std::s
                              std::string(kCaption));
 }
 
+Message failureMessage(const Result& result, std::string_view dxfPath, std::string_view x3dPath) {
+  const std::int32_t number = result.number;
+  const std::int32_t line = result.line;
+  auto error = [](std::string text) { return Message{IconKind::Error, std::move(text)}; };
+  switch (result.failure) {
+    case Failure::None:
+      break;
+    case Failure::CantOpenDxf:
+      return error(composeReport(msg::kCantOpenDxf, dxfPath, 0, "", "", 0));
+    case Failure::ColorAbove255:
+      return error(composeReport(msg::kColorAbove255, "", number, dxfPath, msg::kLine, line));
+    case Failure::WrongColorCode:
+      return error(composeReport(msg::kWrongColorCode, msg::kShouldBe62, number, dxfPath,
+                                 msg::kLine, line));
+    case Failure::NotDxf:
+      return error(
+          composeReport(msg::kNotDxf, msg::kCheckNameFormat, 0, dxfPath, msg::kLineColon, line));
+    case Failure::CornerMismatch:
+      return error(
+          composeReport(msg::kWrongCorners, msg::kCornerCodes, number, dxfPath, msg::kLine, line));
+    case Failure::CountMismatch:
+      return error(
+          composeReport(msg::kCountMismatch, msg::kCountLine, line, msg::kColorIndex, "", number));
+    case Failure::TooManyColors:
+      return error(composeReport(msg::kTooManyColors, "", number, dxfPath, msg::kLine, line));
+    case Failure::WriteFailed:
+      return error(composeReport(msg::kCantWriteX3d, msg::kWriteFailed, 0, x3dPath, "", 0));
+  }
+  return {IconKind::Information, ""};
+}
+
+int reportFailure(Platform& platform, const Result& result, std::string_view dxfPath,
+                  std::string_view x3dPath) {
+  Message message = failureMessage(result, dxfPath, x3dPath);
+  return platform.messageBox(message.icon, message.text, std::string(kCaption));
+}
+
+std::string describe(const Result& result, std::string_view dxfPath) {
+  return failureMessage(result, dxfPath, "").text;
+}
+
 }  // namespace facetor

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "facetor/facetor.h"
 #include "platform/platform.h"
 
 namespace facetor {
@@ -58,10 +59,22 @@ inline constexpr std::string_view kLineColon = " line: ";
 std::string composeReport(std::string_view text1, std::string_view text2, std::int32_t number1,
                           std::string_view text3, std::string_view text4, std::int32_t number2);
 
+/// The message of a failed conversion step: its icon and its text. `x3dPath` is named by the
+/// message of a failed write.
+struct Message {
+  IconKind icon;
+  std::string text;
+};
+Message failureMessage(const Result& result, std::string_view dxfPath, std::string_view x3dPath);
+
 /// Composes a message as composeReport does and shows it in a modal box with the caption of
 /// every box. Returns the box's result: kIdOk, or 0 when no box could be shown.
 int showReport(Platform& platform, IconKind icon, std::string_view text1, std::string_view text2,
                std::int32_t number1, std::string_view text3, std::string_view text4,
                std::int32_t number2);
+
+/// Shows the message of a failed conversion step.
+int reportFailure(Platform& platform, const Result& result, std::string_view dxfPath,
+                  std::string_view x3dPath);
 
 }  // namespace facetor

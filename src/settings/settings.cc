@@ -6,7 +6,6 @@
 
 #include "dxf/numbers.h"
 #include "platform/native_path.h"
-#include "run/report.h"
 
 namespace facetor {
 namespace {
@@ -73,18 +72,16 @@ std::FILE* createDefaultSettings(const std::string& path) {
 }
 
 // One pair of the section, given its index line: the material line is read at once, and the
-// pair gives that color its material when the index is a color up to the largest in use.
-void readPair(RunState& run, std::string_view indexLine) {
+// pair gives its color that material when the index is a color the drawing can use.
+void readPair(LineReader& file, std::string_view indexLine, MaterialOverrides& materials) {
   std::size_t start = indexLine.find_first_not_of(' ');
   std::int32_t index = 0;
   bool valid = start != std::string_view::npos && readInt(indexLine.substr(start), index);
-  if (!run.settingsFile.readLine()) return;
-  std::string_view material = run.settingsFile.line();
+  if (!file.readLine()) return;
+  std::string_view material = file.line();
   material = material.substr(0, material.find('#'));
-  if (!valid || run.colorCount < 1) return;
-  std::int32_t largest = run.colorTable[static_cast<std::size_t>(run.colorCount - 1)].color;
-  if (index >= 0 && index <= largest) {
-    overrideMaterial(run.colorTable, run.colorCount, index, material);
+  if (valid && index >= 0 && index < static_cast<std::int32_t>(materials.size())) {
+    materials[static_cast<std::size_t>(index)] = std::string(material);
   }
 }
 
@@ -92,40 +89,29 @@ void readPair(RunState& run, std::string_view indexLine) {
 
 std::string_view defaultSettingsLine(std::size_t index) { return kDefaultLines[index]; }
 
-void openSettings(RunState& run) {
-  std::size_t dot = run.modulePath.rfind('.');
-  run.modulePath.resize(dot == std::string::npos ? 0 : dot + 1);
-  run.settingsPath = run.modulePath + "cfg";
-  run.settingsAvailable = false;
+std::string settingsPathFor(std::string_view executablePath) {
+  std::size_t dot = executablePath.rfind('.');
+  std::string path(executablePath.substr(0, dot == std::string_view::npos ? 0 : dot + 1));
+  return path + "cfg";
+}
 
+bool openSettings(const std::string& path, LineReader& file) {
   // Only a regular file is read, and a new one is made only where nothing bears the name: an
   // existing file that cannot be read is never emptied, and a directory, a pipe or a dangling
   // link is neither read (a pipe would block) nor replaced.
   namespace fs = std::filesystem;
   std::error_code error;
-  if (fs::is_regular_file(fs::status(nativePath(run.settingsPath), error))) {
-    if (run.settingsFile.open(run.settingsPath)) {
-      run.settingsAvailable = true;
-      return;
-    }
-  } else if (!fs::exists(fs::symlink_status(nativePath(run.settingsPath), error))) {
-    if (std::FILE* created = createDefaultSettings(run.settingsPath)) {
-      run.settingsFile.attach(created);
-      run.settingsAvailable = true;
-      return;
-    }
-  }
-  showReport(run.platform, IconKind::Warning, msg::kSettingsUnavailable, run.settingsPath, 0, "",
-             "", 0);
+  if (fs::is_regular_file(fs::status(nativePath(path), error))) return file.open(path);
+  if (fs::exists(fs::symlink_status(nativePath(path), error))) return false;
+  std::FILE* created = createDefaultSettings(path);
+  if (created == nullptr) return false;
+  file.attach(std::make_unique<FileSource>(created));
+  return true;
 }
 
-void readSettings(RunState& run) {
-  run.headerSeen = false;
-  run.scaleBoxOn = true;
-  run.rotationOn = true;
-  if (!run.settingsAvailable) return;
-
-  LineReader& file = run.settingsFile;
+Settings readSettings(LineReader& file) {
+  Settings settings;
+  settings.available = true;
   bool inSection = false;
   for (;;) {
     bool delivered = file.readLine();
@@ -133,23 +119,24 @@ void readSettings(RunState& run) {
     if (!delivered || file.atFileEnd() || contains(line, kEndWithRotation) ||
         contains(line, kEndWithoutRotation)) {
       if (delivered && contains(line, kEndWithoutRotation) && !contains(line, kEndWithRotation)) {
-        run.rotationOn = false;
+        settings.rotationOn = false;
       }
       break;
     }
     if (inSection) {
-      readPair(run, line);
+      readPair(file, line, settings.materials);
       if (file.atFileEnd()) break;
-    } else if (!run.headerSeen && contains(line, kSettingsHeader)) {
-      run.headerSeen = true;
+    } else if (!settings.headerSeen && contains(line, kSettingsHeader)) {
+      settings.headerSeen = true;
     } else if (contains(line, kBeginWithScaleBox)) {
       inSection = true;
     } else if (contains(line, kBeginWithoutScaleBox)) {
-      run.scaleBoxOn = false;
+      settings.scaleBoxOn = false;
       inSection = true;
     }
   }
   file.close();
+  return settings;
 }
 
 }  // namespace facetor

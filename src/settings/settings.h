@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "run/run_state.h"
+#include "dxf/line_reader.h"
+#include "facetor/facetor.h"
 
 namespace facetor {
 
@@ -14,15 +16,19 @@ inline constexpr std::string_view kSettingsHeader =
 std::string_view defaultSettingsLine(std::size_t index);
 inline constexpr std::size_t kDefaultSettingsLines = 31;
 
-/// Derives settingsPath from modulePath (everything after its last "." replaced by "cfg") and
-/// opens the settings file for reading, creating it with the default content when no file of
-/// that name exists. An existing file is never emptied. When the file can be neither read nor
-/// created, shows the settings warning and leaves settingsAvailable false.
-void openSettings(RunState& run);
+/// The settings file of an executable: its path up to the last "." followed by "cfg"
+/// ("facetor.exe" gives "facetor.cfg"), or "cfg" when the path holds no ".".
+std::string settingsPathFor(std::string_view executablePath);
 
-/// Sets the scale box and rotation switches and headerSeen from the settings file, gives the
-/// colors it lists their material text, and closes it. Without a settings file it only puts
-/// the switches to their start values.
-void readSettings(RunState& run);
+/// Opens the settings file at `path` into `file` for reading, creating it with the default
+/// content when nothing bears that name. An existing file is never emptied: one that is no
+/// regular file (a directory, a pipe, a dangling link) or that cannot be read is left alone.
+/// False when the file can be neither read nor created.
+bool openSettings(const std::string& path, LineReader& file);
+
+/// Reads the switches, the header and the material pairs from the open settings file, and
+/// closes it. Material pairs are kept for the colors 0 to 255; a later pair for a color
+/// replaces an earlier one.
+Settings readSettings(LineReader& file);
 
 }  // namespace facetor

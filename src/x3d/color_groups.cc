@@ -3,8 +3,6 @@
 #include <cstring>
 #include <limits>
 
-#include "run/report.h"
-#include "x3d/document.h"
 #include "x3d/number_text.h"
 
 namespace facetor {
@@ -13,13 +11,13 @@ namespace {
 // Room for one face's lines: up to six point lines, or two index lines.
 constexpr std::size_t kFaceChars = 6 * kPointLineChars;
 
-void updateHeights(RunState& run, const FaceRecord& face) {
-  for (float z : face.z) updateHeight(run.heightExtent, z);
+void updateHeights(std::int32_t& halfSize, const FaceRecord& face) {
+  for (float z : face.z) updateHeight(halfSize, z);
 }
 
-// Writes "3k 3k+1 3k+2 -1" for triangle k = faceCount and counts it.
-char* indexLine(char* out, std::int64_t& faceCount) {
-  std::int64_t first = 3 * faceCount++;
+// Writes "3k 3k+1 3k+2 -1" for triangle k = triangles and counts it.
+char* indexLine(char* out, std::int64_t& triangles) {
+  std::int64_t first = 3 * triangles++;
   out = formatInt(out, first);
   *out++ = ' ';
   out = formatInt(out, first + 1);
@@ -49,46 +47,45 @@ char* pointLines(char* out, const FaceRecord& face, int triangles) {
   return out;
 }
 
-bool reportCornerMismatch(RunState& run) {
-  DxfScanner& dxf = run.dxfFile;
-  showReport(run.platform, IconKind::Error, msg::kWrongCorners, msg::kCornerCodes,
-             dxf.groupCode(), run.dxfPath, msg::kLine, dxf.lineNo());
-  OutputFile& out = run.x3dFile;
+ColorGroupsResult cornerMismatch(const DxfScanner& dxf, std::string_view dxfPath,
+                                 OutputBuffer& out) {
   out.write("</Transform><!-- wholeObject End -->\r\n\r\n<!-- Wrong COORDS|VERTICES code ");
   out.writeInt(dxf.groupCode());
   out.write(" -->\r\n<!-- ");
-  out.write(run.dxfPath);
+  out.write(dxfPath);
   out.write(", line ");
   out.writeInt(dxf.lineNo());
   out.write(" -->\r\n");
-  dxf.close();
-  out.close();  // the run fails anyway; a write failure on top of it adds nothing
-  return false;
+  ColorGroupsResult result;
+  result.failure = Failure::CornerMismatch;
+  result.number = dxf.groupCode();
+  result.line = dxf.lineNo();
+  return result;
 }
 
 }  // namespace
 
-void updateHeight(std::int32_t& heightExtent, float z) {
-  if (static_cast<double>(heightExtent) < z) {
+void updateHeight(std::int32_t& halfSize, float z) {
+  if (static_cast<double>(halfSize) < z) {
     constexpr double kBeyondInt32 = 2147483648.0;
-    heightExtent = z >= kBeyondInt32 ? std::numeric_limits<std::int32_t>::max()
-                                     : static_cast<std::int32_t>(z);
+    halfSize = z >= kBeyondInt32 ? std::numeric_limits<std::int32_t>::max()
+                                 : static_cast<std::int32_t>(z);
   }
 }
 
-bool writeColorGroups(RunState& run) {
-  DxfScanner& dxf = run.dxfFile;
-  OutputFile& out = run.x3dFile;
-  for (std::int32_t slot = 0; slot < run.colorCount; ++slot) {
-    const std::int32_t color = run.colorTable[static_cast<std::size_t>(slot)].color;
+ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
+                                   std::string_view dxfPath, OutputBuffer& out) {
+  ColorGroupsResult groups;
+  for (const ColorRecord& record : colors) {
+    const std::int32_t color = record.color;
 
     // Index pass. The group opens at its first face, so a color that no pass finds (only a
-    // file changed behind the run's back can do that) writes no group at all.
+    // drawing changed behind the run's back can do that) writes no group at all.
     dxf.restart();
-    run.faceCount = 0;
+    std::int64_t indexPassTriangles = 0;
     bool opened = false;
-    ScanResult result = dxf.scanColor(color, [&](const FaceRecord& face) {
-      updateHeights(run, face);
+    ScanResult scan = dxf.scanColor(color, [&](const FaceRecord& face) {
+      updateHeights(groups.halfSize, face);
       if (!opened) {
         opened = true;
         out.write("<Transform DEF='Color");
@@ -96,43 +93,43 @@ bool writeColorGroups(RunState& run) {
         out.write("Group'><Shape>\r\n<IndexedFaceSet solid='false' coordIndex='\r\n");
       }
       char* text = out.reserve(kFaceChars);
-      text = indexLine(text, run.faceCount);
-      if (trianglesOf(face) == 2) text = indexLine(text, run.faceCount);
+      text = indexLine(text, indexPassTriangles);
+      if (trianglesOf(face) == 2) text = indexLine(text, indexPassTriangles);
       out.commit(text);
     });
-    if (result == ScanResult::CornerMismatch) return reportCornerMismatch(run);
+    if (scan == ScanResult::CornerMismatch) return cornerMismatch(dxf, dxfPath, out);
     if (opened) out.write("'>\r\n<Coordinate point='\r\n");
-    const std::int64_t indexPassCount = run.faceCount;
-    run.faceCount = 0;
 
     // Point pass: the same faces again, now for their corners.
     dxf.restart();
-    result = dxf.scanColor(color, [&](const FaceRecord& face) {
-      updateHeights(run, face);
+    std::int64_t pointPassTriangles = 0;
+    scan = dxf.scanColor(color, [&](const FaceRecord& face) {
+      updateHeights(groups.halfSize, face);
       int triangles = trianglesOf(face);
-      run.faceCount += triangles;
+      pointPassTriangles += triangles;
       if (opened) out.commit(pointLines(out.reserve(kFaceChars), face, triangles));
     });
-    if (result == ScanResult::CornerMismatch) return reportCornerMismatch(run);
+    if (scan == ScanResult::CornerMismatch) return cornerMismatch(dxf, dxfPath, out);
     if (opened) {
       out.write("'/>\r\n</IndexedFaceSet>\r\n<Appearance><ProtoInstance name='dxfColor");
       out.writeInt(color);
       out.write("' containerField='material'/>\r\n</Appearance>\r\n</Shape>\r\n</Transform>\r\n");
     }
 
-    if (run.faceCount != indexPassCount) {
-      showReport(run.platform, IconKind::Error, msg::kCountMismatch, msg::kCountLine,
-                 dxf.lineNo(), msg::kColorIndex, "", color);
-      dxf.close();
-      out.close();
-      return false;
+    if (pointPassTriangles != indexPassTriangles) {
+      groups.failure = Failure::CountMismatch;
+      groups.number = color;
+      groups.line = dxf.lineNo();
+      return groups;
     }
-    run.polygonTotal += run.faceCount;
-    run.faceCount = 0;
+    groups.triangles += pointPassTriangles;
     // A full disk shows at the first block that does not fit: no use reading on.
-    if (out.failed()) return reportWriteFailure(run);
+    if (out.failed()) {
+      groups.failure = Failure::WriteFailed;
+      return groups;
+    }
   }
-  return true;
+  return groups;
 }
 
 }  // namespace facetor

@@ -1,18 +1,31 @@
 #pragma once
 
-#include "run/run_state.h"
+#include <cstdint>
+#include <string_view>
+
+#include "dxf/scanner.h"
+#include "facetor/facetor.h"
+#include "materials/color_table.h"
+#include "x3d/output_buffer.h"
 
 namespace facetor {
 
-/// Writes one group per color of the color table, in slot order: a transform named after the
-/// color holding an indexed face set of triangles and an appearance that instances the
-/// color's material prototype. Each color costs two scans of the DXF: the index pass writes
-/// the index list, the point pass the points, and their triangle counts must agree.
+/// What the color groups leave for the rest of the document.
+struct ColorGroupsResult : Result {
+  std::int64_t triangles = 0;  // triangles written over all colors
+  std::int32_t halfSize = 0;   // the scale box's half size: the largest z, as an integer
+};
+
+/// Writes one group per color of `colors`, in order: a transform named after the color holding
+/// an indexed face set of triangles and an appearance that instances the color's material
+/// prototype. Each color costs two scans of the drawing: the index pass writes the index list,
+/// the point pass the points, and their triangle counts must agree.
 ///
-/// True when every color has been written; polygonTotal and heightExtent then hold their final
-/// values and lineNo the line count of the last pass. False after a failure, which has been
-/// reported; both files are then closed.
-bool writeColorGroups(RunState& run);
+/// Fails with CornerMismatch (number: the code read; the document then ends with two comment
+/// lines naming the code and `dxfPath` with the line), with CountMismatch (number: the color)
+/// or, once a color is written, with WriteFailed when the sink has refused text.
+ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
+                                   std::string_view dxfPath, OutputBuffer& out);
 
 /// The number of triangles a face makes: 2, unless corner 3 repeats corner 2 exactly.
 inline int trianglesOf(const FaceRecord& face) {
@@ -20,8 +33,8 @@ inline int trianglesOf(const FaceRecord& face) {
   return second ? 2 : 1;
 }
 
-/// Raises heightExtent to the integer part of `z` when z is larger, saturating at the largest
+/// Raises `halfSize` to the integer part of `z` when z is larger, saturating at the largest
 /// 32-bit integer.
-void updateHeight(std::int32_t& heightExtent, float z);
+void updateHeight(std::int32_t& halfSize, float z);
 
 }  // namespace facetor

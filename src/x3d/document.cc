@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "run/report.h"
+#include "x3d/output_buffer.h"
 #include "x3d/color_groups.h"
 #include "x3d/scene_tail.h"
 
@@ -55,9 +55,10 @@ std::size_t xmlCharLength(std::string_view text) {
 
 }  // namespace
 
-std::string debugBits(const RunState& run) {
+std::string debugBits(const Settings& settings) {
   std::string bits = "0001";
-  for (bool on : {run.settingsAvailable, run.headerSeen, run.scaleBoxOn, run.rotationOn}) {
+  for (bool on : {settings.available, settings.headerSeen, settings.scaleBoxOn,
+                  settings.rotationOn}) {
     bits += on ? '1' : '0';
   }
   return bits;
@@ -91,40 +92,34 @@ std::string escapeAttribute(std::string_view text) {
   return escaped;
 }
 
-bool reportWriteFailure(RunState& run) {
-  showReport(run.platform, IconKind::Error, msg::kCantWriteX3d, msg::kWriteFailed, 0,
-             run.x3dPath, "", 0);
-  run.dxfFile.close();
-  run.x3dFile.close();
-  return false;
-}
-
-bool writeX3dDocument(RunState& run) {
-  OutputFile& out = run.x3dFile;
+ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
+                                  const ColorTable& colors, const Settings& settings,
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink) {
+  auto now = [&] { return localTime ? localTime() : LocalTime{1970, 1, 1, 0, 0, 0}; };
+  OutputBuffer out(sink);
   out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
   out.write("<!DOCTYPE X3D PUBLIC \"ISO//Web3D//DTD X3D 3.0//EN\" \"");
   out.write(kX3dDtd);
   out.write("\">\r\n<X3D profile='Immersive' version='3.0' >\r\n<head>\r\n");
   // The clock is read once for the time and once more for the date.
   out.write("<meta name='ExportTime' content='");
-  const LocalTime time = run.platform.localTime();
+  const LocalTime time = now();
   out.write(clockText(time.hour, time.minute, time.second, ':'));
   out.write("'/>\r\n<meta name='ExportDate' content='");
-  const LocalTime date = run.platform.localTime();
+  const LocalTime date = now();
   out.write(clockText(date.month, date.day, date.year, '/'));
   out.write("'/>\r\n<meta name='OriginalFile' content='");
-  out.write(escapeAttribute(run.dxfPath));
+  out.write(escapeAttribute(dxfPath));
   out.write("'/>\r\n</head>\r\n<Scene>\r\n");
   out.write(kCreditLine);
   out.write("\r\n<!--  Contact \"");
   out.write(kContactAddress);
   out.write("\" with debug bits (x|x|x|v|c|a|b|r)= ");
-  out.write(debugBits(run));
+  out.write(debugBits(settings));
   out.write(" -->\r\n\r\n<NavigationInfo type='\"EXAMINE\" \"ANY\"' />\r\n\r\n");
 
   // Material texts go in as they are: each is a list of Material attributes.
-  for (std::int32_t slot = 0; slot < run.colorCount; ++slot) {
-    const ColorRecord& record = run.colorTable[static_cast<std::size_t>(slot)];
+  for (const ColorRecord& record : colors) {
     out.write("<ProtoDeclare name='dxfColor");
     out.writeInt(record.color);
     out.write("'>\r\n<ProtoBody><Material containerField='material' ");
@@ -133,18 +128,23 @@ bool writeX3dDocument(RunState& run) {
   }
   out.write("<Transform DEF='wholeObject'>\r\n");
 
-  if (!writeColorGroups(run)) return false;
-  writeSceneTail(run);
-
-  out.write("</Scene>\r\n</X3D>\r\n<!-- ");
-  out.writeInt(run.dxfFile.lineNo());
-  out.write(" lines of DXF parsed. Converted ");
-  out.writeInt(run.polygonTotal);
-  out.write(" polygons. -->\r\n");
-
-  run.dxfFile.close();
-  if (!out.close()) return reportWriteFailure(run);
-  return true;
+  ConversionResult result;
+  ColorGroupsResult groups = writeColorGroups(dxf, colors, dxfPath, out);
+  if (groups) {
+    writeSceneTail(out, groups.halfSize, settings);
+    out.write("</Scene>\r\n</X3D>\r\n<!-- ");
+    out.writeInt(dxf.lineNo());
+    out.write(" lines of DXF parsed. Converted ");
+    out.writeInt(groups.triangles);
+    out.write(" polygons. -->\r\n");
+  }
+  static_cast<Result&>(result) = groups;
+  result.linesParsed = dxf.lineNo();
+  result.triangles = groups.triangles;
+  // What was written goes into the sink also after a failure; a failure of the pass is the
+  // one reported, a write failure on top of it adds nothing.
+  if (!out.finish() && result) result.failure = Failure::WriteFailed;
+  return result;
 }
 
 }  // namespace facetor

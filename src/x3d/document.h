@@ -3,7 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_state.h"
+#include <functional>
+
+#include "dxf/scanner.h"
+#include "facetor/facetor.h"
+#include "materials/color_table.h"
 
 namespace facetor {
 
@@ -15,26 +19,24 @@ inline constexpr std::string_view kCreditLine =
 /// The contact address named in the debug-bits comment.
 inline constexpr std::string_view kContactAddress = "facetor@example.org";
 
-/// Writes the whole X3D document into the open x3dFile: head, switch comment, one material
-/// prototype per color, the color groups inside the whole-object transform, the scene tail,
-/// the end of the scene and the summary comment. Then closes the DXF and the X3D file.
+/// Writes the whole X3D document into `sink`: head, switch comment, one material prototype per
+/// color, the color groups inside the whole-object transform, the scene tail, the end of the
+/// scene and the summary comment. `dxfPath` is the drawing's name in the head; `localTime` is
+/// read once for the time and once more for the date (no clock: midnight, 1970-01-01).
 ///
-/// True when the document is complete on disk. False after a failure, which has been
-/// reported: a color pass failed (the document then ends where it stopped), or writing the
-/// file failed. Both files are closed either way.
-bool writeX3dDocument(RunState& run);
+/// Fails as writeColorGroups does, the document then ending where it stopped, or with
+/// WriteFailed when the sink refused any of it.
+ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
+                                  const ColorTable& colors, const Settings& settings,
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink);
 
-/// The run's four settings switches as eight characters "0" or "1": "0001", then
-/// settingsAvailable, headerSeen, scaleBoxOn and rotationOn.
-std::string debugBits(const RunState& run);
+/// The four settings switches as eight characters "0" or "1": "0001", then whether a settings
+/// file was read, whether it carried the header, and the scale box and rotation switches.
+std::string debugBits(const Settings& settings);
 
 /// `text` made fit for an XML attribute value in a UTF-8 document: & < > ' " as entity
 /// references, tab, line feed and carriage return as character references, and every other
 /// control character and every byte that is not part of valid UTF-8 as "?".
 std::string escapeAttribute(std::string_view text);
-
-/// Reports that writing the X3D file failed, closes the DXF and the X3D file, and returns
-/// false.
-bool reportWriteFailure(RunState& run);
 
 }  // namespace facetor

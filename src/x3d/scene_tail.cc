@@ -14,7 +14,7 @@ struct BoxNumber {
 BoxNumber whole(std::int64_t value) { return {static_cast<double>(value), false}; }
 BoxNumber product(double value) { return {value, true}; }
 
-void writeNumber(OutputFile& out, BoxNumber number) {
+void writeNumber(OutputBuffer& out, BoxNumber number) {
   if (number.product) {
     out.writeFixed(number.value, 2);
   } else {
@@ -22,7 +22,7 @@ void writeNumber(OutputFile& out, BoxNumber number) {
   }
 }
 
-void writePoint(OutputFile& out, BoxNumber a, BoxNumber b, BoxNumber c,
+void writePoint(OutputBuffer& out, BoxNumber a, BoxNumber b, BoxNumber c,
                 std::string_view end = "\r\n") {
   writeNumber(out, a);
   out.write(" ");
@@ -32,7 +32,7 @@ void writePoint(OutputFile& out, BoxNumber a, BoxNumber b, BoxNumber c,
   out.write(end);
 }
 
-void writeScaleBox(OutputFile& out, std::int64_t t) {
+void writeScaleBox(OutputBuffer& out, std::int64_t t) {
   const double half = static_cast<double>(t);
   // The marker's barbs use the single-precision neighbours of 0.05 and -0.05; the products
   // themselves are taken in double precision, so T = 10000000 gives 500000.01.
@@ -95,7 +95,7 @@ void writeScaleBox(OutputFile& out, std::int64_t t) {
       "</Appearance>\r\n</Shape>\r\n</Transform>\r\n");
 }
 
-void writeViewpoints(OutputFile& out, std::int64_t t) {
+void writeViewpoints(OutputBuffer& out, std::int64_t t) {
   const double half = static_cast<double>(t);
   out.write(
       "<Viewpoint containerField='children' jump='true' fieldOfView='0.785' position='0 0 ");
@@ -108,7 +108,7 @@ void writeViewpoints(OutputFile& out, std::int64_t t) {
              "description='\"Front2\"'/>\r\n\r\n");
 }
 
-void writeRotation(OutputFile& out) {
+void writeRotation(OutputBuffer& out) {
   out.write(
       "<TimeSensor DEF='Clock' containerField='children' cycleInterval='5.000' loop='true'/>\r\n"
       "<OrientationInterpolator DEF='ROTATOR'\r\n"
@@ -122,13 +122,12 @@ void writeRotation(OutputFile& out) {
 
 }  // namespace
 
-void writeSceneTail(RunState& run) {
-  OutputFile& out = run.x3dFile;
-  const std::int64_t t = run.heightExtent;
-  if (!run.headerSeen || run.scaleBoxOn) writeScaleBox(out, t);
+void writeSceneTail(OutputBuffer& out, std::int32_t halfSize, const Settings& settings) {
+  const std::int64_t t = halfSize;
+  if (!settings.headerSeen || settings.scaleBoxOn) writeScaleBox(out, t);
   out.write("</Transform><!-- wholeObject End -->\r\n\r\n");
   writeViewpoints(out, t);
-  if (!run.headerSeen || run.rotationOn) writeRotation(out);
+  if (!settings.headerSeen || settings.rotationOn) writeRotation(out);
 }
 
 }  // namespace facetor

@@ -2,28 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <string_view>
+
+#include "facetor/facetor.h"
 
 namespace facetor {
 
-/// The X3D output: a file written through one large buffer. Text goes into the file exactly as
-/// given, so line ends are written as CR LF by the caller. A write that fails is not reported
-/// on the spot: the failure is kept, later text is dropped, and close() reports it.
-class OutputFile {
+/// The document on its way into a sink, through one large buffer. Text goes into the sink
+/// exactly as given, so line ends are written as CR LF by the caller. A write that fails is not
+/// reported on the spot: the failure is kept, later text is dropped, and finish() reports it.
+class OutputBuffer {
  public:
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
-  OutputFile();
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  /// Creates the file, or empties an existing one, for writing. False when it cannot be opened.
-  bool open(const std::string& path);
-  bool isOpen() const { return file_ != nullptr; }
+  explicit OutputBuffer(ByteSink& sink);
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   void write(std::string_view text);
   /// Writes `value` in decimal.
@@ -39,17 +34,16 @@ class OutputFile {
   }
   void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
-  /// True once a write into the file has failed.
+  /// True once the sink has refused a block.
   bool failed() const { return failed_; }
 
-  /// Writes what the buffer holds and closes the file. False when any write since open(), or
-  /// the close itself, failed: the file on disk is then not the whole text.
-  bool close();
+  /// Hands what the buffer holds to the sink. False when the sink refused any of the text.
+  bool finish();
 
  private:
   void flush();
 
-  std::FILE* file_ = nullptr;
+  ByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;

@@ -1,0 +1,117 @@
+#pragma once
+
+// facetor: converts the 3DFACEs of an ASCII DXF drawing into an X3D 3.0 scene with one indexed
+// face set of triangles per DXF color, a scale box, two viewpoints and a turntable rotation.
+//
+//   facetor::StringSink document;
+//   facetor::ConversionOptions options;
+//   options.randomSeed = 42;
+//   facetor::ConversionResult result = facetor::convertDrawing("plate.dxf", document, options);
+//   if (!result) std::cerr << facetor::describe(result, "plate.dxf") << '\n';
+//
+// The library prints nothing, shows nothing and reads no settings file of its own: what it
+// needs comes in through its arguments, and what went wrong comes back in the result.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace facetor {
+
+/// The local date and time of day, as a calendar shows them.
+struct LocalTime {
+  int year;    // e.g. 2024
+  int month;   // 1 to 12
+  int day;     // 1 to 31
+  int hour;    // 0 to 23
+  int minute;  // 0 to 59
+  int second;  // 0 to 60
+};
+
+/// Material texts by DXF color index 0 to 255: each a list of X3D Material attributes that
+/// replaces the color's built-in or random material.
+using MaterialOverrides = std::array<std::optional<std::string>, 256>;
+
+/// What a settings file says: the scale box and rotation switches and the material texts. A
+/// document also records whether a settings file was read at all and whether it carried the
+/// settings header; without that header the switches are not heeded.
+struct Settings {
+  bool available = false;   // a settings file was read
+  bool headerSeen = false;  // it carried the settings header
+  bool scaleBoxOn = true;
+  bool rotationOn = true;
+  MaterialOverrides materials;
+};
+
+/// Where a document goes, byte by byte.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  /// Takes `size` bytes; false when they could not be kept (a full disk, a lost device).
+  virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+/// A sink that keeps the document in memory.
+class StringSink : public ByteSink {
+ public:
+  bool write(const char* data, std::size_t size) override {
+    text.append(data, size);
+    return true;
+  }
+  std::string text;
+};
+
+/// What stopped a conversion.
+enum class Failure {
+  None,
+  CantOpenDxf,     // the drawing is no regular file that can be read
+  WrongColorCode,  // a face's fifth line is not group code 62; number: the code read
+  ColorAbove255,   // number: the color index
+  TooManyColors,   // more distinct colors than 256; number: 257
+  NotDxf,          // the drawing ended before any face was found
+  CornerMismatch,  // a corner code line differs from the expected code; number: the code read
+  CountMismatch,   // the two passes of a color counted different triangles; number: the color
+  WriteFailed,     // the sink refused bytes
+};
+
+/// The outcome of a stage or of a whole conversion: what failed, its number (a color, a group
+/// code, as the failure says) and the drawing's line number where it was found.
+struct Result {
+  Failure failure = Failure::None;
+  std::int32_t number = 0;
+  std::int32_t line = 0;
+
+  explicit operator bool() const { return failure == Failure::None; }
+};
+
+/// What a conversion needs besides the drawing and the sink.
+struct ConversionOptions {
+  Settings settings;
+  /// Seeds the random materials of colors that have no built-in or given material.
+  std::uint32_t randomSeed = 1;
+  /// Read twice, for the time and the date in the document head. Without it the document
+  /// carries 00:00:00 on 01/01/70.
+  std::function<LocalTime()> localTime;
+};
+
+struct ConversionResult : Result {
+  std::int32_t linesParsed = 0;  // lines of the last pass, as the document's summary says
+  std::int64_t triangles = 0;    // triangles written over all colors
+};
+
+/// Converts the drawing at `dxfPath`, which must name a regular file (it is read once for the
+/// colors and twice for each color), into `out`. After a failure the sink holds the document
+/// as far as it was written, which is no complete document.
+ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
+                                const ConversionOptions& options);
+
+/// The text the facetor program shows for a failed result of the drawing at `dxfPath`: what
+/// went wrong, the number and the line where it was found, over a few lines. Empty for a
+/// result that did not fail.
+std::string describe(const Result& result, std::string_view dxfPath);
+
+}  // namespace facetor

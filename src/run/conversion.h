@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dxf/byte_source.h"
+#include "dxf/scanner.h"
+#include "facetor/facetor.h"
+#include "materials/color_table.h"
+
+namespace facetor {
+
+/// One drawing on its way to a document, in the steps the program takes with prompts between
+/// them: open and survey the drawing, give its colors their materials, write the document.
+class Conversion {
+ public:
+  /// Opens the drawing at `dxfPath` (a regular file) and surveys its colors. Fails with
+  /// CantOpenDxf or as the survey does.
+  Result open(const std::string& dxfPath);
+  /// As open(path), reading the drawing from `source`; `dxfPath` names it in the document.
+  Result open(std::unique_ptr<ByteSource> source, const std::string& dxfPath);
+
+  /// Gives every color in use its material: the built-in one, a random one drawn from
+  /// `randomSeed`, or the one `overrides` names.
+  void prepareMaterials(std::uint32_t randomSeed, const MaterialOverrides& overrides);
+
+  /// Writes the document into `out` and closes the drawing.
+  ConversionResult write(ByteSink& out, const Settings& settings,
+                         const std::function<LocalTime()>& localTime);
+
+  const ColorTable& colors() const { return colors_; }
+
+ private:
+  Result survey();
+
+  std::string dxfPath_;
+  DxfScanner dxf_;
+  std::vector<std::int32_t> surveyed_;
+  ColorTable colors_;
+};
+
+}  // namespace facetor

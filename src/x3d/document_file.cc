@@ -1,0 +1,170 @@
+#include "x3d/document_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/native_path.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace facetor {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr int kCreateNew = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
+int createNew(const std::string& path) { return _open(path.c_str(), kCreateNew, _S_IREAD | _S_IWRITE); }
+#else
+// The usual permissions of a new file: the process's umask applies.
+int createNew(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+#endif
+
+// The folder part of `path`, with its separator: "" for a bare name. Taken from the text
+// itself, so that the name keeps the character set the C library reads.
+std::string folderOf(const std::string& path) {
+#ifdef _WIN32
+  std::size_t end = path.find_last_of("/\\:");
+#else
+  std::size_t end = path.rfind('/');
+#endif
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+// A new, empty file in `folder` under a name of its own, open for writing; its path goes into
+// `path`. -1 when none can be made there.
+int createTemporary(const std::string& folder, std::string& path) {
+  auto seed = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char name[48];
+    std::snprintf(name, sizeof name, ".facetor-%08llx.tmp",
+                  (seed + 0x9e3779b97f4a7c15ull * static_cast<unsigned>(attempt)) & 0xffffffffull);
+    path = folder + name;
+    int fd = createNew(path);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  path.clear();
+  return -1;
+}
+
+// Whether the regular file at `path` can be opened for writing; it is not emptied.
+bool writable(const std::string& path) {
+  std::FILE* probe = std::fopen(path.c_str(), "r+b");
+  if (probe == nullptr) return false;
+  std::fclose(probe);
+  return true;
+}
+
+}  // namespace
+
+DocumentFile::~DocumentFile() { discard(); }
+
+bool DocumentFile::open(const std::string& path) {
+  discard();
+  failed_ = false;
+  destination_ = path;
+  std::error_code error;
+#ifndef _WIN32
+  // A link is written through: its target is the file to replace.
+  if (fs::is_symlink(fs::symlink_status(path, error))) {
+    fs::path target = fs::canonical(path, error);
+    if (!error) destination_ = target.string();
+  }
+#endif
+  const fs::file_status status = fs::status(nativePath(destination_), error);
+  const bool exists = fs::exists(status);
+  if (fs::is_directory(status)) return false;
+  if (exists && !fs::is_regular_file(status)) {
+    // A device or a pipe takes the document as it comes.
+    file_ = std::fopen(destination_.c_str(), "wb");
+    return file_ != nullptr;
+  }
+  if (exists && !writable(destination_)) return false;
+
+  int fd = createTemporary(folderOf(destination_), temporaryPath_);
+  if (fd < 0) {
+    // A file in a folder the user cannot write to: written in place, as it can be.
+    if (!exists) return false;
+    file_ = std::fopen(destination_.c_str(), "wb");
+    return file_ != nullptr;
+  }
+#ifndef _WIN32
+  // The new file takes the place, and so the owner and permissions, of the one it replaces.
+  // Where the owner cannot be kept (only root may give a file away), the permissions still are.
+  struct stat old {};
+  if (exists && ::stat(destination_.c_str(), &old) == 0) {
+    [[maybe_unused]] int owned = fchown(fd, old.st_uid, old.st_gid);
+    [[maybe_unused]] int permitted = fchmod(fd, old.st_mode & 07777);
+  }
+  file_ = fdopen(fd, "wb");
+#else
+  file_ = _fdopen(fd, "wb");
+#endif
+  if (file_ == nullptr) {
+#ifdef _WIN32
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+    std::remove(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool DocumentFile::write(const char* data, std::size_t size) {
+  if (file_ == nullptr || failed_) return false;
+  failed_ = std::fwrite(data, 1, size, file_) != size;
+  return !failed_;
+}
+
+bool DocumentFile::commit() {
+  if (file_ == nullptr) return false;
+  bool written = std::fflush(file_) == 0 && !failed_;
+  if (written && replacesAtEnd()) {
+    // On disk before its name replaces the old document's.
+#ifdef _WIN32
+    written = _commit(_fileno(file_)) == 0;
+#else
+    written = fsync(fileno(file_)) == 0;
+#endif
+  }
+  written = std::fclose(file_) == 0 && written;
+  file_ = nullptr;
+  if (!replacesAtEnd()) return written;
+  if (written) {
+#ifdef _WIN32
+    written = MoveFileExA(temporaryPath_.c_str(), destination_.c_str(),
+                          MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    written = std::rename(temporaryPath_.c_str(), destination_.c_str()) == 0;
+#endif
+  }
+  if (!written) std::remove(temporaryPath_.c_str());
+  temporaryPath_.clear();
+  return written;
+}
+
+void DocumentFile::discard() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporaryPath_.empty()) std::remove(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+}  // namespace facetor

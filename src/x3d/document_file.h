@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "facetor/facetor.h"
+
+namespace facetor {
+
+/// The X3D file: the document is written to a new file beside its destination and moved over
+/// the destination's name only once it is complete, so a failed run leaves whatever stood
+/// there before, or nothing.
+///
+/// A destination that is a link is written through: the file the link names is replaced, and
+/// the link stays. Where no new file can be made beside the destination but the destination
+/// itself can be written (a writable file in a folder the user cannot write), and where the
+/// destination is no regular file (a device), the document is written in place.
+class DocumentFile : public ByteSink {
+ public:
+  DocumentFile() = default;
+  ~DocumentFile() override;
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
+
+  /// Prepares writing to `path`. False exactly where creating or emptying the file at `path`
+  /// would fail: a missing or unwritable folder, a file that cannot be written, a folder of
+  /// that name. Nothing at `path` is changed yet.
+  bool open(const std::string& path);
+
+  bool write(const char* data, std::size_t size) override;
+
+  /// Closes the document and moves it to its destination. False when any write, the close or
+  /// the move failed; the new file is then removed.
+  bool commit();
+
+  /// Closes and removes the new file; the destination keeps what it held. A document written
+  /// in place stays as far as it was written.
+  void discard();
+
+  /// Whether the document goes into a new file beside the destination.
+  bool replacesAtEnd() const { return !temporaryPath_.empty(); }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string destination_;    // the file the document becomes
+  std::string temporaryPath_;  // the new file, or empty when writing in place
+  bool failed_ = false;
+};
+
+}  // namespace facetor

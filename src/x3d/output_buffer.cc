@@ -1,0 +1,38 @@
+#include "x3d/output_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "x3d/number_text.h"
+
+namespace facetor {
+
+OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(new char[kBufferBytes]) {}
+
+void OutputBuffer::write(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == kBufferBytes) flush();
+    std::size_t part = std::min(text.size(), kBufferBytes - used_);
+    std::memcpy(buffer_.get() + used_, text.data(), part);
+    used_ += part;
+    text.remove_prefix(part);
+  }
+}
+
+void OutputBuffer::writeInt(std::int64_t value) { commit(formatInt(reserve(kNumberChars), value)); }
+
+void OutputBuffer::writeFixed(double value, int decimals) {
+  commit(formatFixed(reserve(kNumberChars), value, decimals));
+}
+
+void OutputBuffer::flush() {
+  if (used_ != 0 && !failed_) failed_ = !sink_.write(buffer_.get(), used_);
+  used_ = 0;
+}
+
+bool OutputBuffer::finish() {
+  flush();
+  return !failed_;
+}
+
+}  // namespace facetor
