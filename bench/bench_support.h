@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "platform/platform.h"
 
 namespace facetor::bench {

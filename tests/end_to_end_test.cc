@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "documents.h"
 #include "program_run.h"
 #include "settings/settings.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "documents.h"
 #include "program_run.h"
 #include "temp_dir.h"

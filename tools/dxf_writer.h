@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,27 @@ class DxfWriter {
     for (int i = 0; i < 4; ++i) {
       const Corner& c = corners[static_cast<std::size_t>(i)];
       coordinate(10 + i, c.x).coordinate(20 + i, c.y).coordinate(30 + i, c.z);
+    }
+    return *this;
+  }
+
+  /// The corner codes of a face, in the order the fixed layout writes them.
+  static constexpr std::array<std::string_view, 12> kCornerCodes = {
+      "10", "20", "30", "11", "21", "31", "12", "22", "32", "13", "23", "33"};
+
+  /// A 3DFACE written as given, to show how broken or unusual faces are read: the name and
+  /// layer pairs, the pair `line5`/`line6` (left out when both are empty; "62" and the color
+  /// in the fixed layout), then a pair for each of `codes` whose values are `values` in turn,
+  /// the last value repeated when fewer are given.
+  template <class Codes = std::array<std::string_view, 12>>
+  DxfWriter& rawFace(std::string_view line5, std::string_view line6,
+                     std::initializer_list<std::string_view> values, const Codes& codes = kCornerCodes) {
+    pair("0", "3DFACE").pair("8", "0");
+    if (!line5.empty() || !line6.empty()) pair(line5, line6);
+    auto value = values.begin();
+    for (std::string_view code : codes) {
+      pair(code, value == values.end() ? std::string_view("0") : *value);
+      if (value + 1 < values.end()) ++value;
     }
     return *this;
   }

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "dxf/survey.h"
 #include "fake_platform.h"
 #include "run/run_state.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "fake_platform.h"
 #include "run/run_state.h"
 #include "temp_dir.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "fake_platform.h"
 #include "run/run_conversion.h"
 #include "temp_dir.h"

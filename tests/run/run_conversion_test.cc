@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "documents.h"
 #include "fake_platform.h"
 #include "temp_dir.h"

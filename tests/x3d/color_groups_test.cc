@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "x3d_run.h"
 
 namespace facetor {

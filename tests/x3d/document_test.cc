@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../tools/dxf_writer.h"
+#include "dxf_writer.h"
 #include "documents.h"
 #include "fake_platform.h"
 #include "run/run_conversion.h"
