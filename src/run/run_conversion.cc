@@ -13,6 +13,34 @@
 
 namespace facetor {
 
+int saveDocument(Platform& platform, Conversion& conversion, const Settings& settings,
+                 const std::string& dxfPath, const std::string& x3dPath) {
+  // Replacing the output would destroy the drawing when it is the drawing itself.
+  if (sameFile(dxfPath, x3dPath)) {
+    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kOutputIsInput, 0, x3dPath,
+               "", 0);
+    return -1;
+  }
+  DocumentFile output;
+  if (!output.open(x3dPath)) {
+    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kWriteProtected, 0, x3dPath,
+               "", 0);
+    return -1;
+  }
+  ConversionResult written =
+      conversion.write(output, settings, [&platform] { return platform.localTime(); });
+  if (written && !output.commit()) written.failure = Failure::WriteFailed;
+  if (!written) {
+    output.discard();
+    reportFailure(platform, written, dxfPath, x3dPath);
+    return -1;
+  }
+
+  // The document is complete on disk while the report is on screen.
+  showReport(platform, IconKind::Information, msg::kCompleted, dxfPath, 0, "    \n", x3dPath, 0);
+  return 0;
+}
+
 int runConversion(Platform& platform, std::string_view commandLine) {
   const std::string settingsPath = settingsPathFor(platform.executablePath());
   LineReader settingsFile(LineReader::kWholeLines);
@@ -43,30 +71,7 @@ int runConversion(Platform& platform, std::string_view commandLine) {
   conversion.prepareMaterials(seed, settings.materials);
 
   if (inputFromDialog && !askX3dPath(platform, x3dPath)) return -1;
-  // Replacing the output would destroy the drawing when it is the drawing itself.
-  if (sameFile(dxfPath, x3dPath)) {
-    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kOutputIsInput, 0, x3dPath,
-               "", 0);
-    return -1;
-  }
-  DocumentFile output;
-  if (!output.open(x3dPath)) {
-    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kWriteProtected, 0, x3dPath,
-               "", 0);
-    return -1;
-  }
-  ConversionResult written =
-      conversion.write(output, settings, [&platform] { return platform.localTime(); });
-  if (written && !output.commit()) written.failure = Failure::WriteFailed;
-  if (!written) {
-    output.discard();
-    reportFailure(platform, written, dxfPath, x3dPath);
-    return -1;
-  }
-
-  // The document is complete on disk while the report is on screen.
-  showReport(platform, IconKind::Information, msg::kCompleted, dxfPath, 0, "    \n", x3dPath, 0);
-  return 0;
+  return saveDocument(platform, conversion, settings, dxfPath, x3dPath);
 }
 
 }  // namespace facetor

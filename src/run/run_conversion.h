@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "facetor/facetor.h"
 #include "platform/platform.h"
+#include "run/conversion.h"
 
 namespace facetor {
 
@@ -11,5 +14,12 @@ namespace facetor {
 /// completed conversion, -1 after any failure (reported in one message box) or cancellation
 /// (reported by none).
 int runConversion(Platform& platform, std::string_view commandLine);
+
+/// The last steps of a run: writes the document of an opened conversion whose materials are
+/// prepared to `x3dPath`, which receives it only once it is complete, and reports the outcome:
+/// the completion report and 0, or one message and -1. The output is refused before anything
+/// is written when it is the drawing itself or when it cannot be written.
+int saveDocument(Platform& platform, Conversion& conversion, const Settings& settings,
+                 const std::string& dxfPath, const std::string& x3dPath);
 
 }  // namespace facetor

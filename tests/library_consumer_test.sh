@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the library into a fresh prefix and builds the example program against it with
+# find_package(facetor), as a project of its own would; the program then converts the sample.
+#
+# usage: library_consumer_test.sh CMAKE BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+cmake=$1 build=$2 source=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$work/prefix" --component Development >/dev/null
+for file in include/facetor/facetor.h lib/libfacetor.a lib/cmake/facetor/facetorConfig.cmake; do
+  [ -f "$work/prefix/$file" ] || fail "$file is not installed"
+done
+# The library's own headers stay inside it.
+[ "$(find "$work/prefix/include" -type f | wc -l)" = 1 ] || fail "more than the one header installed"
+
+"$cmake" -S "$source/examples/library" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null || fail "the example does not configure"
+"$cmake" --build "$work/example" >/dev/null || fail "the example does not build"
+
+cp "$source/examples/plate.dxf" "$work/plate.dxf"
+out=$("$work/example/dxf2x3d" "$work/plate.dxf" "$work/plate.x3d") || fail "the example failed"
+[ "$out" = "2 triangles from 38 lines" ] || fail "the example said: $out"
+# The same document as the program's, but for the clock and the settings file it has not read.
+grep -q "debug bits (x|x|x|v|c|a|b|r)= 00010011 -->" "$work/plate.x3d" || fail "wrong debug bits"
+diff <(grep -v -e ExportTime -e ExportDate -e 'debug bits' -e OriginalFile "$work/plate.x3d") \
+     <(grep -v -e ExportTime -e ExportDate -e 'debug bits' -e OriginalFile \
+           "$source/tests/data/plate.x3d") >/dev/null || fail "the document differs"
+
+# A drawing that fails is described in the program's words.
+printf 'hello\r\n' >"$work/notes.dxf"
+if "$work/example/dxf2x3d" "$work/notes.dxf" "$work/notes.x3d" 2>"$work/err"; then
+  fail "a drawing without faces converted"
+fi
+grep -q "^Probably Not DXF file:" "$work/err" || fail "the failure was described as: $(cat "$work/err")"
+echo "the installed library builds and converts"
