@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "dxf_writer.h"
 #include "documents.h"
+#include "dxf_writer.h"
 #include "program_run.h"
-#include "settings/settings.h"
 #include "temp_dir.h"
 
 namespace facetor {
@@ -25,78 +25,16 @@ using testing::TempDir;
 using testing::writeFile;
 using tools::DxfWriter;
 
-constexpr std::array<tools::Corner, 4> kSquare = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}};
-
-// A copy of the executable in a folder whose name holds a dot, so the settings file must be
-// named after the executable and not cut at the folder's dot.
-struct EndToEnd : ::testing::Test {
-  EndToEnd() {
-    std::filesystem::create_directory(dir.path() / "my.tools");
-    std::filesystem::copy_file(FACETOR_EXE, exe);
-  }
-
+// The program's everyday runs; its failures and odd inputs are in the hostile-inputs table.
+struct EndToEnd : testing::ProgramCopy {
   // Runs the copy in the temporary directory with `arguments` and the standard input `input`
   // (`text` for Stdin::Text), and waits at most a minute for it.
-  // With `unprivileged`, a test running as root runs the program as the user nobody.
   Outcome run(const std::vector<std::string>& arguments, Stdin input = Stdin::DevNull,
-              const std::string& text = "", bool unprivileged = false) {
+              const std::string& text = "") {
     const std::string folder = dir.path().string();
-    return runProgram({exe, arguments, folder, folder, input, text, unprivileged});
+    return runProgram({exe, arguments, folder, folder, input, text, false});
   }
-
-  void expectDefaultSettings() {
-    std::string expected;
-    for (std::size_t i = 0; i < kDefaultSettingsLines; ++i) {
-      expected.append(defaultSettingsLine(i)).append("\r\n");
-    }
-    EXPECT_EQ(readFile(dir.file("my.tools/facetor.cfg")), expected);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("my.cfg")));
-  }
-
-  TempDir dir;
-  const std::string exe = dir.file("my.tools/facetor");
 };
-
-TEST_F(EndToEnd, FailuresReportOnStandardErrorAndExit255) {
-  DxfWriter tooManyColors;
-  tooManyColors.begin();
-  for (int color = 0; color < 256; ++color) tooManyColors.face(color, kSquare);
-  tooManyColors.face(-1, kSquare).end();
-
-  struct Case {
-    const char* name;
-    const char* file;  // written into the temporary directory unless content is empty
-    std::string content;
-    const char* argument;  // the command line: this name in the directory
-    std::string message;   // after "facetor: error: ", with "@" standing for the directory
-  };
-  const std::vector<Case> cases = {
-      {"cannot open", "", "", "missing", "Can't open DXF file:\n\n@/missing.dxf"},
-      {"no faces", "notes.dxf", "Just a note,\r\nno drawing.\r\n", "notes.dxf",
-       "Probably Not DXF file:\nPlease check the file name/format!\n@/notes.dxf line: 4"},
-      {"wrong color code", "nocolor.dxf",
-       DxfWriter().begin().pair("0", "3DFACE").pair("8", "0").pair("10", "0.0").end().text(),
-       "nocolor", "Wrong DXF Color Code\nShould be 62 but 10\n@/nocolor.dxf line 9"},
-      {"color above 255", "bright.dxf",
-       DxfWriter().begin().face(1, kSquare).face(300, kSquare).end().text(), "bright.dxf",
-       "Beyond Color Index limitation 255 < 300\n@/bright.dxf line 40"},
-      {"more than 256 colors", "many.dxf", tooManyColors.text(), "many.dxf",
-       "Beyond Color Count limitation 256 < 257\n@/many.dxf line 7690"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(dir.file("my.tools/facetor.cfg"));
-    if (!c.content.empty()) writeFile(dir.file(c.file), c.content);
-    std::string message = c.message;
-    message.replace(message.find('@'), 1, dir.path().string());
-
-    Outcome outcome = run({dir.file(c.argument)});
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "facetor: error: " + message + "\n");
-    expectDefaultSettings();
-  }
-}
 
 TEST_F(EndToEnd, GeneratedDrawingsConvertWithTheCompletionReport) {
   struct Row {
@@ -133,26 +71,6 @@ TEST_F(EndToEnd, GeneratedDrawingsConvertWithTheCompletionReport) {
     keepDocument(dir.file("drawing.x3d"), row.crlf ? "crlf" : "lf");
   }
   expectDefaultSettings();
-}
-
-TEST_F(EndToEnd, ReadOnlyOutputIsReportedAndKept) {
-  std::filesystem::copy_file(std::string(FACETOR_EXAMPLES) + "/plate.dxf", dir.file("plate.dxf"));
-  writeFile(dir.file("plate.x3d"), "an older document\r\n");
-  std::filesystem::permissions(dir.file("plate.x3d"), std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::group_read |
-                                                          std::filesystem::perms::others_read);
-  // Root writes into read-only files, so the run goes as an ordinary user then.
-  for (const char* folder : {"", "my.tools"}) {
-    std::filesystem::permissions(dir.path() / folder, std::filesystem::perms::all);
-  }
-  Outcome outcome = run({dir.file("plate.dxf")}, Stdin::DevNull, "", /*unprivileged=*/true);
-  EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err,
-            "facetor: error: Can't write X3D file!\n"
-            "Perhaps specified file already exists and write protected\n\n" +
-                dir.file("plate.x3d") + "\n");
-  EXPECT_EQ(readFile(dir.file("plate.x3d")), "an older document\r\n");
 }
 
 TEST_F(EndToEnd, HelpAndVersionPrintAndExitBeforeAnyRun) {

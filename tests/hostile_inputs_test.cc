@@ -1,6 +1,7 @@
-// The real executable on inputs that are broken, huge, binary, unreadable or oddly named: each
-// ends with a clear message and exit status 255, or with a correct conversion, and writes
-// nothing but its document.
+// The real executable on every failure and on inputs that are broken, huge, binary, unreadable
+// or oddly named: each run ends with a clear message and exit status 255, or with a correct
+// conversion, and writes nothing but its document and its settings file. A failed run leaves
+// no document behind and an existing one as it was.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dxf_writer.h"
 #include "documents.h"
+#include "dxf_writer.h"
 #include "program_run.h"
 #include "temp_dir.h"
 
@@ -28,7 +29,6 @@ using testing::keepDocument;
 using testing::Outcome;
 using testing::readFile;
 using testing::runProgram;
-using testing::TempDir;
 using testing::writeFile;
 using tools::Corner;
 using tools::DxfWriter;
@@ -36,18 +36,9 @@ using tools::DxfWriter;
 constexpr std::array<Corner, 4> kSquare = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}};
 constexpr std::size_t kLongLine = 50u << 20;
 
-constexpr std::array<std::string_view, 12> kUnitValues = {"0", "0", "0", "1", "0", "0",
-                                                          "1", "1", "0", "0", "1", "0"};
-
-// A face whose color and twelve coordinates are written as given.
-DxfWriter& rawFace(DxfWriter& dxf, std::string_view color,
-                   const std::array<std::string_view, 12>& values) {
-  static constexpr const char* kCodes[12] = {"10", "20", "30", "11", "21", "31",
-                                             "12", "22", "32", "13", "23", "33"};
-  dxf.pair("0", "3DFACE").pair("8", "0").pair("62", color);
-  for (std::size_t i = 0; i < values.size(); ++i) dxf.pair(kCodes[i], values[i]);
-  return dxf;
-}
+// The values of a unit square's corners, in the order of the corner codes.
+const std::initializer_list<std::string_view> kUnitValues = {"0", "0", "0", "1", "0", "0",
+                                                             "1", "1", "0", "0", "1", "0"};
 
 std::string plate() { return readFile(std::string(FACETOR_EXAMPLES) + "/plate.dxf"); }
 
@@ -122,15 +113,12 @@ struct Row {
   std::string message;
   int polygons = 0;
   bool unprivileged = false;  // as the user nobody when the test runs as root
-  const char* leftOver = "";  // a file the failure leaves beside the input
   const char* holds = "";     // a text the scene of the document holds
 };
 
-struct HostileInputs : ::testing::Test {
+struct HostileInputs : testing::ProgramCopy {
   HostileInputs() {
-    fs::create_directories(dir.path() / "my.tools");
     fs::create_directories(capture);
-    fs::copy_file(FACETOR_EXE, exe);
     // The program may run as nobody: the folders are open to everyone.
     for (const fs::path& folder : {dir.path(), dir.path() / "my.tools"}) {
       fs::permissions(folder, fs::perms::all);
@@ -143,6 +131,7 @@ struct HostileInputs : ::testing::Test {
     fs::remove_all(work);
     fs::create_directory(work);
     fs::permissions(work, fs::perms::all);
+    fs::remove(dir.path() / "my.tools/facetor.cfg");
     row.prepare(work);
     const std::map<std::string, std::string> before = contents(work);
     const std::string input = (work / row.input).string();
@@ -156,6 +145,7 @@ struct HostileInputs : ::testing::Test {
                                   row.unprivileged});
     fs::permissions(work, fs::perms::owner_all, fs::perm_options::add);
     std::map<std::string, std::string> after = contents(work);
+    expectDefaultSettings();
 
     if (!row.message.empty()) {
       std::string message = row.message;
@@ -163,10 +153,7 @@ struct HostileInputs : ::testing::Test {
       EXPECT_EQ(outcome.status, 255);
       EXPECT_EQ(outcome.out, "");
       EXPECT_EQ(outcome.err, "facetor: error: " + message + "\n");
-      if (*row.leftOver != '\0') {
-        EXPECT_EQ(after.erase(row.leftOver), 1u);
-      }
-      EXPECT_EQ(after, before);  // the input untouched, nothing written beside it
+      EXPECT_EQ(after, before);  // the input and any older document untouched, nothing new
       return;
     }
     const std::string base = row.input.substr(0, row.input.size() - 4);
@@ -187,8 +174,6 @@ struct HostileInputs : ::testing::Test {
     keepDocument(output, "row" + std::to_string(&row - rows.data()));
   }
 
-  TempDir dir;
-  const std::string exe = dir.file("my.tools/facetor");
   const fs::path work = dir.path() / "work";
   const fs::path capture = dir.path() / "capture";
   std::vector<Row> rows;
@@ -203,14 +188,18 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
   DxfWriter allColors;
   allColors.begin();
   for (int color = 0; color < 256; ++color) allColors.face(color, kSquare);
+  DxfWriter tooManyColors = allColors;
   allColors.end();
+  tooManyColors.face(-1, kSquare).end();
 
   // Integers and floats as another program could write them, beyond every range.
   const std::string farOut =
-      rawFace(rawFace(DxfWriter().begin(), "1",
-                      {"1e39", "0", "-1e300", "1", "1e-50", "123456789012345678901234567890", "1",
-                       "1", "4e38", "0", "1", "-0"}),
-              "-99999999999", kUnitValues)
+      DxfWriter()
+          .begin()
+          .rawFace("62", "1",
+                   {"1e39", "0", "-1e300", "1", "1e-50", "123456789012345678901234567890", "1", "1",
+                    "4e38", "0", "1", "-0"})
+          .rawFace("62", "-99999999999", kUnitValues)
           .end()
           .text();
 
@@ -219,7 +208,27 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
                     std::string("3DFACE\r\n8\r\n0\0lay\r\n", 18));
   nulValues.replace(nulValues.find("11\r\n2.0\r\n"), 9, std::string("11\r\n2.0\0\x01z\r\n", 12));
 
+  // A drawing whose faces are fine for the survey, which reads no corners, but whose first
+  // output pass meets the end of the file where the code 31 should be.
+  const std::string cutInAFace = firstLines(plate(), 20);
+  auto olderDocument = [](const fs::path& w, const std::string& name) {
+    writeFile((w / name).string(), "an older document\r\n");
+  };
+
   rows = {
+      {"a missing input", [](const fs::path&) {}, "missing",
+       "Can't open DXF file:\n\n@/missing.dxf"},
+      {"a text without faces", file("notes.dxf", "Just a note,\r\nno drawing.\r\n"), "notes.dxf",
+       "Probably Not DXF file:\nPlease check the file name/format!\n@/notes.dxf line: 4"},
+      {"a face without its color code",
+       file("nocolor.dxf",
+            DxfWriter().begin().pair("0", "3DFACE").pair("8", "0").pair("10", "0.0").end().text()),
+       "nocolor", "Wrong DXF Color Code\nShould be 62 but 10\n@/nocolor.dxf line 9"},
+      {"a color above 255",
+       file("bright.dxf", DxfWriter().begin().face(1, kSquare).face(300, kSquare).end().text()),
+       "bright.dxf", "Beyond Color Index limitation 255 < 300\n@/bright.dxf line 40"},
+      {"more than 256 colors", file("many.dxf", tooManyColors.text()), "many.dxf",
+       "Beyond Color Count limitation 256 < 257\n@/many.dxf line 7690"},
       {"an empty file", file("empty.dxf", ""), "empty.dxf",
        "Probably Not DXF file:\nPlease check the file name/format!\n@/empty.dxf line: 2"},
       {"binary garbage with NUL bytes", file("garbage.dxf", garbage(64)), "garbage.dxf",
@@ -228,7 +237,7 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
        [](const fs::path& w) { writeLongLine((w / "long.dxf").string()); }, "long.dxf",
        "Probably Not DXF file:\nPlease check the file name/format!\n@/long.dxf line: 2"},
       {"a color index beyond the integer range",
-       file("huge.dxf", rawFace(DxfWriter().begin(), "99999999999", kUnitValues).end().text()),
+       file("huge.dxf", DxfWriter().begin().rawFace("62", "99999999999", kUnitValues).end().text()),
        "huge.dxf", "Beyond Color Index limitation 255 < 2147483647\n@/huge.dxf line 10"},
       {"a group code 2^32 above 62",
        file("wrap.dxf", DxfWriter()
@@ -261,17 +270,32 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
       // A double quote ends the path, so that a whole quoted command line works.
       {"a double quote in the name", file("say \"hi\".dxf", plate()), "say \"hi\".dxf",
        "Can't open DXF file:\n\n@/say .dxf"},
-      // The survey reads no corners; the first output pass meets the end of the file where the
-      // code 31 should be, and the incomplete document stays, as after a failed write.
-      {"a file cut in the middle of a face", file("cut.dxf", firstLines(plate(), 20)), "cut.dxf",
-       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> @/cut.dxf line 21", 0,
-       false, "cut.x3d"},
+      {"a file cut in the middle of a face", file("cut.dxf", cutInAFace), "cut.dxf",
+       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> @/cut.dxf line 21"},
+      {"a file cut in the middle of a face, over an older document",
+       [&](const fs::path& w) {
+         writeFile((w / "cut.dxf").string(), cutInAFace);
+         olderDocument(w, "cut.x3d");
+       },
+       "cut.dxf",
+       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> @/cut.dxf line 21"},
       // A read at the end of the file keeps the last line, so the missing color line reads as
       // 62, and so does every missing corner line.
       {"a file cut after the color code", file("cut62.dxf", firstLines(plate(), 9)), "cut62.dxf",
        "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> 62\n"
-       "@/cut62.dxf line 11",
-       0, false, "cut62.x3d"},
+       "@/cut62.dxf line 11"},
+      // Root writes into read-only files, so the run goes as an ordinary user then.
+      {"a read-only older document",
+       [&](const fs::path& w) {
+         writeFile((w / "plate.dxf").string(), plate());
+         olderDocument(w, "plate.x3d");
+         fs::permissions(w / "plate.x3d",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "plate.dxf",
+       "Can't write X3D file!\nPerhaps specified file already exists and write protected\n\n"
+       "@/plate.x3d",
+       0, true},
 
       {"blanks, &, ', < and > in the name", file("my plate & co's <best>.dxf", plate()),
        "my plate & co's <best>.dxf", "", 2},
@@ -281,7 +305,7 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
        "raw\xff\xfe\x80.dxf", "", 2},
       {"NUL bytes inside values", file("nul.dxf", nulValues), "nul.dxf", "", 2},
       {"numbers beyond the integer and float ranges", file("far.dxf", farOut), "far.dxf", "", 4,
-       false, "", "340282346638528859811704183484516925440.00000 "},
+       false, "340282346638528859811704183484516925440.00000 "},
       {"faces of all 256 colors", file("colors.dxf", allColors.text()), "colors.dxf", "", 512},
       {"a layer name of 50 MB",
        [](const fs::path& w) { writeLongLayer((w / "layer.dxf").string()); }, "layer.dxf", "", 2},

@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "settings/settings.h"
 #include "temp_dir.h"
 
 namespace facetor::testing {
@@ -97,5 +99,35 @@ inline Outcome runProgram(const ProgramRun& run, const std::vector<std::string>&
   outcome.err = readFile(errPath);
   return outcome;
 }
+
+/// A copy of the program in a folder of its own whose name holds a dot ("my.tools"), so the
+/// settings file must be named after the executable and not cut at the folder's dot. Whatever
+/// a run does, that folder must end up holding the program and its settings file only.
+struct ProgramCopy : ::testing::Test {
+  ProgramCopy() {
+    std::filesystem::create_directory(dir.path() / "my.tools");
+    std::filesystem::copy_file(FACETOR_EXE, exe);
+  }
+
+  /// The settings file beside the copy holds the default content, and nothing else was made
+  /// beside the copy or named after its folder.
+  void expectDefaultSettings() const {
+    std::string expected;
+    for (std::size_t i = 0; i < kDefaultSettingsLines; ++i) {
+      expected.append(defaultSettingsLine(i)).append("\r\n");
+    }
+    EXPECT_EQ(readFile(dir.file("my.tools/facetor.cfg")), expected);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "my.tools")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"facetor", "facetor.cfg"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("my.cfg")));
+  }
+
+  TempDir dir;
+  const std::string exe = dir.file("my.tools/facetor");
+};
 
 }  // namespace facetor::testing
