@@ -6,31 +6,30 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-#include "dxf_writer.h"
+#include "dxf/byte_source.h"
 #include "dxf/survey.h"
-#include "fake_platform.h"
-#include "run/run_state.h"
+#include "dxf_writer.h"
 #include "temp_dir.h"
 
 namespace facetor {
 namespace {
 
-using testing::FakePlatform;
 using testing::TempDir;
 using testing::writeFile;
 using tools::Corner;
 using tools::DxfWriter;
 using Corners = std::array<Corner, 4>;
 
-// The corner codes in the accepted order, and the same codes listed axis by axis.
-constexpr int kCornerCodes[] = {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33};
-constexpr int kAxisByAxis[] = {10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33};
+// The corner codes listed axis by axis instead of corner by corner.
+constexpr std::array<std::string_view, 12> kAxisByAxis = {"10", "11", "12", "13", "20", "21",
+                                                          "22", "23", "30", "31", "32", "33"};
 
 // Corners that tell faces apart; the last z is 0, the value that once hid the next entity.
 Corners cornersOf(float base) {
@@ -61,15 +60,6 @@ Fields recordOf(std::int32_t color, const Corners& corners) {
     std::get<3>(fields)[i] = corners[i].z;
   }
   return fields;
-}
-
-// A 3DFACE with free text on its fifth and sixth lines (none when both are empty), then the
-// given corner codes, every value `value`.
-void rawFace(DxfWriter& w, std::string_view line5, std::string_view line6, const int (&codes)[12],
-             std::string_view value) {
-  w.pair("0", "3DFACE").pair("8", "0");
-  if (!line5.empty() || !line6.empty()) w.pair(line5, line6);
-  for (int code : codes) w.pair(std::to_string(code), value);
 }
 
 class ScannerTest : public ::testing::Test {
@@ -199,7 +189,7 @@ TEST_F(ScannerTest, ScanColorReportsCornersAxisByAxis) {
   DxfWriter w(false);
   w.begin().face(1, cornersOf(1));
   // Lines 35 to 40 hold the face's header, 41 code 10, 42 its value, 43 code 11.
-  rawFace(w, "62", "1", kAxisByAxis, "1.0");
+  w.rawFace("62", "1", {"1.0"}, kAxisByAxis);
   w.end();
   openText(w.text());
   std::vector<Fields> faces;
@@ -215,7 +205,7 @@ TEST_F(ScannerTest, ScanColorSkipsTheSixthLineOfAFaceWithout62) {
   // skips the first face's line 6, the pairs shift and its last 0.0 hides the second face.
   DxfWriter w(false);
   w.begin();
-  rawFace(w, "", "", kCornerCodes, "0.0");  // lines 5 to 32
+  w.rawFace("", "", {"0.0"});  // lines 5 to 32
   w.face(3, cornersOf(3)).end();            // lines 33 to 62, then 63 to 66
   openText(w.text());
   std::vector<Fields> faces;
@@ -223,6 +213,45 @@ TEST_F(ScannerTest, ScanColorSkipsTheSixthLineOfAFaceWithout62) {
             ScanResult::Ended);
   EXPECT_EQ(faces, std::vector<Fields>{recordOf(3, cornersOf(3))});
   EXPECT_EQ(dxf_.lineNo(), 66);
+}
+
+// A drawing in memory.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* data, std::size_t size) override {
+    std::size_t n = bytes_.copy(data, size, position_);
+    position_ += n;
+    return n;
+  }
+  void rewind() override { position_ = 0; }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+TEST_F(ScannerTest, OpeningASourceStartsAFreshScanOfIt) {
+  // A scan that ended on the EOF entity of a file; the source then opened starts at its first
+  // line, with neither the end nor the file's line count carried over.
+  openText("0\nEOF\n");
+  EXPECT_EQ(dxf_.nextEntity(), EntityScan::OtherEntity);
+  ASSERT_TRUE(dxf_.endReached());
+
+  DxfWriter w(false);
+  w.begin().face(9, cornersOf(9)).end();
+  dxf_.open(std::make_unique<MemorySource>(w.text()));
+  EXPECT_EQ(dxf_.lineNo(), 0);
+  EXPECT_FALSE(dxf_.endReached());
+  for (int scan = 0; scan < 2; ++scan) {  // the second after restart()
+    SCOPED_TRACE(scan);
+    std::vector<Fields> faces;
+    EXPECT_EQ(dxf_.scanColor(9, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
+              ScanResult::Ended);
+    EXPECT_EQ(faces, std::vector<Fields>{recordOf(9, cornersOf(9))});
+    EXPECT_EQ(dxf_.lineNo(), 38);
+    dxf_.restart();
+  }
 }
 
 // Drawings that a reader taking every line for a possible group code gets wrong. For each, the
@@ -298,7 +327,7 @@ TEST(ScannerFixturesTest, FindsEveryFaceOfTheDrawing) {
       {"a color line without a number",
        [](DxfWriter& w) {
          w.begin().face(5, cornersOf(5));
-         rawFace(w, "62", "BYLAYER", kCornerCodes, "2.5");
+         w.rawFace("62", "BYLAYER", {"2.5"});
          w.end();
        },
        {{5, cornersOf(5)},
@@ -322,11 +351,10 @@ TEST(ScannerFixturesTest, FindsEveryFaceOfTheDrawing) {
       DxfWriter w(crlf);
       row.write(w);
       TempDir dir;
-      FakePlatform platform;
-      RunState run(platform);
-      run.dxfPath = dir.file("drawing.dxf");
-      writeFile(run.dxfPath, w.text());
-      ASSERT_TRUE(run.dxfFile.open(run.dxfPath));
+      const std::string path = dir.file("drawing.dxf");
+      writeFile(path, w.text());
+      DxfScanner dxf;
+      ASSERT_TRUE(dxf.open(path));
 
       std::vector<std::int32_t> expectedColors;
       std::vector<std::int32_t> allColors;
@@ -340,11 +368,10 @@ TEST(ScannerFixturesTest, FindsEveryFaceOfTheDrawing) {
       std::sort(allColors.begin(), allColors.end());
       allColors.erase(std::unique(allColors.begin(), allColors.end()), allColors.end());
 
-      ASSERT_TRUE(surveyColors(run));
-      EXPECT_EQ(
-          std::vector<std::int32_t>(run.colorList.begin(), run.colorList.begin() + run.colorCount),
-          expectedColors);
-      EXPECT_EQ(run.dxfFile.lineNo(), row.endLine);
+      SurveyResult survey = surveyColors(dxf);
+      ASSERT_EQ(survey.failure, Failure::None);
+      EXPECT_EQ(survey.colors, expectedColors);
+      EXPECT_EQ(dxf.lineNo(), row.endLine);
 
       for (std::int32_t color : allColors) {
         SCOPED_TRACE("pass for color " + std::to_string(color));
@@ -352,16 +379,14 @@ TEST(ScannerFixturesTest, FindsEveryFaceOfTheDrawing) {
         for (const Face& face : row.faces) {
           if (face.found && face.color == color) expected.push_back(recordOf(color, face.corners));
         }
-        run.dxfFile.restart();
-        run.dxfFile.setFaceColor(-1);
+        dxf.restart();
+        dxf.setFaceColor(-1);
         std::vector<Fields> found;
-        EXPECT_EQ(run.dxfFile.scanColor(color,
-                                        [&](const FaceRecord& f) { found.push_back(fieldsOf(f)); }),
+        EXPECT_EQ(dxf.scanColor(color, [&](const FaceRecord& f) { found.push_back(fieldsOf(f)); }),
                   ScanResult::Ended);
         EXPECT_EQ(found, expected);
-        EXPECT_EQ(run.dxfFile.lineNo(), row.endLine);
+        EXPECT_EQ(dxf.lineNo(), row.endLine);
       }
-      EXPECT_TRUE(platform.boxes.empty());
     }
   }
 }

@@ -5,20 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dxf_writer.h"
-#include "fake_platform.h"
-#include "run/run_state.h"
 #include "temp_dir.h"
 
 namespace facetor {
 namespace {
 
-using testing::FakePlatform;
 using testing::TempDir;
 using testing::writeFile;
 using tools::Corner;
@@ -26,42 +22,19 @@ using tools::DxfWriter;
 
 const std::array<Corner, 4> kCorners{{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
 
-// A 3DFACE whose fifth and sixth lines are free text (none when both are empty), followed by
-// the twelve corner pairs in the order given.
-void rawFace(DxfWriter& w, std::string_view line5, std::string_view line6,
-             std::initializer_list<const char*> codes) {
-  w.pair("0", "3DFACE").pair("8", "0");
-  if (!line5.empty() || !line6.empty()) w.pair(line5, line6);
-  for (const char* code : codes) w.pair(code, "1.0");
-}
-
-constexpr std::initializer_list<const char*> kCornerCodes = {"10", "20", "30", "11", "21", "31",
-                                                             "12", "22", "32", "13", "23", "33"};
-
-// One survey of a DXF text written to a temporary file, on a fake platform.
+// One survey of a DXF text written to a temporary file.
 struct Survey {
   explicit Survey(const std::string& text) {
-    run.dxfPath = dir.file("drawing.dxf");
-    writeFile(run.dxfPath, text);
-    opened = run.dxfFile.open(run.dxfPath);
-  }
-
-  std::vector<std::int32_t> colorList() const {
-    return {run.colorList.begin(), run.colorList.begin() + run.colorCount};
-  }
-
-  // Expects one error box, `head` + the DXF path + `tail`, and the DXF closed.
-  void expectFailure(const std::string& head, const std::string& tail) const {
-    EXPECT_FALSE(run.dxfFile.isOpen());
-    ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].icon, IconKind::Error);
-    EXPECT_EQ(platform.boxes[0].text, head + run.dxfPath + tail);
+    writeFile(path, text);
+    opened = dxf.open(path);
+    if (opened) result = surveyColors(dxf);
   }
 
   TempDir dir;
-  FakePlatform platform;
-  RunState run{platform};
+  std::string path = dir.file("drawing.dxf");
+  DxfScanner dxf;
   bool opened = false;
+  SurveyResult result;
 };
 
 TEST(SurveyTest, CollectsDistinctColorsAscending) {
@@ -73,7 +46,7 @@ TEST(SurveyTest, CollectsDistinctColorsAscending) {
   struct Row {
     const char* name;
     std::vector<std::int32_t> faceColors;  // in file order
-    std::vector<std::int32_t> colorList;
+    std::vector<std::int32_t> colors;
   };
   const Row rows[] = {
       {"repeats", {7, 1, 7, 3}, {1, 3, 7}},
@@ -89,73 +62,66 @@ TEST(SurveyTest, CollectsDistinctColorsAscending) {
     w.end();
     Survey survey(w.text());
     ASSERT_TRUE(survey.opened);
-    EXPECT_TRUE(surveyColors(survey.run));
-    EXPECT_EQ(survey.colorList(), row.colorList);
-    EXPECT_TRUE(survey.run.dxfFile.isOpen());
-    EXPECT_EQ(survey.run.dxfFile.faceColor(), -1);
-    EXPECT_TRUE(survey.platform.boxes.empty());
+    EXPECT_EQ(survey.result.failure, Failure::None);
+    EXPECT_TRUE(survey.result);
+    EXPECT_EQ(survey.result.colors, row.colors);
+    // The output passes start from the same scanner, with no face color left over.
+    EXPECT_TRUE(survey.dxf.isOpen());
+    EXPECT_EQ(survey.dxf.faceColor(), -1);
   }
 }
 
 TEST(SurveyTest, ReadsNoCorners) {
   // Corner codes out of order are left to the output pass of that color.
   DxfWriter w;
-  w.begin();
-  rawFace(w, "62", "4", {"10", "11", "12", "13", "20", "21", "22", "23", "30", "31", "32", "33"});
+  w.begin().rawFace("62", "4", {"1.0"},
+                    std::array<std::string_view, 12>{"10", "11", "12", "13", "20", "21", "22",
+                                                     "23", "30", "31", "32", "33"});
   w.end();
   Survey survey(w.text());
   ASSERT_TRUE(survey.opened);
-  EXPECT_TRUE(surveyColors(survey.run));
-  EXPECT_EQ(survey.colorList(), std::vector<std::int32_t>{4});
-  EXPECT_TRUE(survey.platform.boxes.empty());
+  EXPECT_TRUE(survey.result);
+  EXPECT_EQ(survey.result.colors, std::vector<std::int32_t>{4});
 }
 
-TEST(SurveyTest, ReportsTheFirstFaultyFace) {
+TEST(SurveyTest, StopsAtTheFirstFaultyFace) {
   struct Row {
     const char* name;
     std::function<void(DxfWriter&)> write;
-    std::string head;  // the message up to the path
-    std::string tail;  // the message after the path
+    Failure failure;
+    std::int32_t number;
+    std::int32_t line;
   };
   const Row rows[] = {
       {"color above 255",
        [](DxfWriter& w) { w.begin().face(1, kCorners).face(300, kCorners).face(2, kCorners); },
-       "Beyond Color Index limitation 255 < 300\n", " line 40"},
+       Failure::ColorAbove255, 300, 40},
       {"color 256", [](DxfWriter& w) { w.begin().face(256, kCorners).end(); },
-       "Beyond Color Index limitation 255 < 256\n", " line 10"},
+       Failure::ColorAbove255, 256, 10},
       {"color above 255 after a 300-character comment",
        [](DxfWriter& w) { w.begin().pair("999", std::string(300, 'c')).face(300, kCorners).end(); },
-       "Beyond Color Index limitation 255 < 300\n", " line 12"},
-      {"line 5 holds 10",
-       [](DxfWriter& w) {
-         w.begin();
-         rawFace(w, "", "", kCornerCodes);
-         w.end();
-       },
-       "Wrong DXF Color Code\nShould be 62 but 10\n", " line 9"},
+       Failure::ColorAbove255, 300, 12},
+      {"line 5 holds 10", [](DxfWriter& w) { w.begin().rawFace("", "", {"1.0"}).end(); },
+       Failure::WrongColorCode, 10, 9},
+      // The code line without a number leaves the code of the entity's 0 line.
       {"line 5 without a number",
-       [](DxfWriter& w) {
-         w.begin();
-         rawFace(w, "COLOR", "1", kCornerCodes);
-         w.end();
-       },
-       "Wrong DXF Color Code\nShould be 62 but ", " line 9"},
+       [](DxfWriter& w) { w.begin().rawFace("COLOR", "1", {"1.0"}).end(); },
+       Failure::WrongColorCode, 0, 9},
+      {"line 5 holds 63", [](DxfWriter& w) { w.begin().rawFace("63", "1", {"1.0"}).end(); },
+       Failure::WrongColorCode, 63, 9},
       {"a faulty face after the first is never looked at",
        [](DxfWriter& w) {
-         w.begin().face(1, kCorners);
-         rawFace(w, "", "", kCornerCodes);
-         w.face(300, kCorners).end();
+         w.begin().face(1, kCorners).rawFace("", "", {"1.0"}).face(300, kCorners).end();
        },
-       "Wrong DXF Color Code\nShould be 62 but 10\n", " line 39"},
-      {"no faces, empty file", [](DxfWriter&) {},
-       "Probably Not DXF file:\nPlease check the file name/format!\n", " line: 2"},
+       Failure::WrongColorCode, 10, 39},
+      {"no faces, empty file", [](DxfWriter&) {}, Failure::NotDxf, 0, 2},
       {"no faces, EOF entity at the end",
        [](DxfWriter& w) { w.begin().pair("0", "LINE").pair("8", "0").pair("10", "0.0").end(); },
-       "Probably Not DXF file:\nPlease check the file name/format!\n", " line: 14"},
+       Failure::NotDxf, 0, 14},
       {"no faces, text without numbers", [](DxfWriter& w) { w.line("hello").line("world"); },
-       "Probably Not DXF file:\nPlease check the file name/format!\n", " line: 4"},
+       Failure::NotDxf, 0, 4},
       {"a face after the EOF entity", [](DxfWriter& w) { w.begin().end().face(1, kCorners); },
-       "Probably Not DXF file:\nPlease check the file name/format!\n", " line: 8"},
+       Failure::NotDxf, 0, 8},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -163,12 +129,16 @@ TEST(SurveyTest, ReportsTheFirstFaultyFace) {
     row.write(w);
     Survey survey(w.text());
     ASSERT_TRUE(survey.opened);
-    EXPECT_FALSE(surveyColors(survey.run));
-    survey.expectFailure(row.head, row.tail);
+    EXPECT_FALSE(survey.result);
+    EXPECT_EQ(survey.result.failure, row.failure);
+    EXPECT_EQ(survey.result.number, row.number);
+    EXPECT_EQ(survey.result.line, row.line);
+    EXPECT_TRUE(survey.result.colors.empty());
+    EXPECT_TRUE(survey.dxf.isOpen());
   }
 }
 
-TEST(SurveyTest, ReportsA257thDistinctColor) {
+TEST(SurveyTest, StopsAtA257thDistinctColor) {
   DxfWriter w;
   w.begin();
   for (std::int32_t color = -1; color >= -257; --color) w.face(color, kCorners);
@@ -176,8 +146,10 @@ TEST(SurveyTest, ReportsA257thDistinctColor) {
   // The 257th face starts on line 4 + 256 * 30 + 1 = 7685; its color line is 7690.
   Survey survey(w.text());
   ASSERT_TRUE(survey.opened);
-  EXPECT_FALSE(surveyColors(survey.run));
-  survey.expectFailure("Beyond Color Count limitation 256 < 257\n", " line 7690");
+  EXPECT_EQ(survey.result.failure, Failure::TooManyColors);
+  EXPECT_EQ(survey.result.number, 257);
+  EXPECT_EQ(survey.result.line, 7690);
+  EXPECT_TRUE(survey.result.colors.empty());
 }
 
 }  // namespace

@@ -66,17 +66,14 @@ TEST(PseudoRandom, LinearCongruentialSequence) {
 }
 
 struct Built {
-  ColorTable table{};
+  ColorTable table;
   PseudoRandom random;
 };
 
 // Builds the table of `colors` (ascending) with the generator seeded with `seed`.
 void build(Built& built, std::initializer_list<std::int32_t> colors, std::uint32_t seed) {
-  ColorList list{};
-  std::int32_t count = 0;
-  for (std::int32_t color : colors) list[static_cast<std::size_t>(count++)] = color;
   built.random.seed(seed);
-  buildMaterials(built.table, list, count, built.random);
+  built.table = buildMaterials(std::vector<std::int32_t>(colors), built.random);
 }
 
 TEST(BuildMaterials, BuiltInColorsDrawNothing) {
@@ -89,13 +86,12 @@ TEST(BuildMaterials, BuiltInColorsDrawNothing) {
       "diffuseColor='.77 .8 .85'", "diffuseColor='.81 0 0'",    "diffuseColor='.88 .04 .04'",
       "diffuseColor='.63 0 0'",
   };
+  ASSERT_EQ(built.table.size(), 13u);
   for (std::size_t i = 0; i < 13; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(built.table[i].color, static_cast<std::int32_t>(i));
     EXPECT_EQ(built.table[i].material, expected[i]);
   }
-  EXPECT_EQ(built.table[13].color, 0);
-  EXPECT_EQ(built.table[13].material, "");
 
   PseudoRandom fresh;
   fresh.seed(1234);
@@ -106,6 +102,7 @@ TEST(BuildMaterials, OtherColorsDrawSixComponentsSlotBySlot) {
   // Seed 1 draws 41 18467 6334 26500 19169 15724, then 11478 29358 26962 24464 5705 28145.
   Built built;
   build(built, {-3, -1, 7, 13}, 1);
+  ASSERT_EQ(built.table.size(), 4u);
   EXPECT_EQ(built.table[0].color, -3);
   EXPECT_EQ(built.table[0].material,
             "diffuseColor='0.0013 0.56 0.19' specularColor='0.81 0.59 0.48' shininess='.2'");
@@ -124,6 +121,28 @@ TEST(BuildMaterials, OtherColorsDrawSixComponentsSlotBySlot) {
   Built again;
   build(again, {-3, -1, 7, 13}, 1);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(again.table[i].material, built.table[i].material);
+}
+
+TEST(BuildMaterials, NoColorsGiveAnEmptyTable) {
+  Built built;
+  build(built, {}, 1);
+  EXPECT_TRUE(built.table.empty());
+  EXPECT_EQ(built.random.next(), 41);  // nothing was drawn
+}
+
+// The table the override tests start from: colors 2, 5 and 9.
+ColorTable threeColors() { return {{2, "a"}, {5, "b"}, {9, "c"}}; }
+
+std::vector<std::string> materialsOf(const ColorTable& table) {
+  std::vector<std::string> materials;
+  for (const ColorRecord& record : table) materials.push_back(record.material);
+  return materials;
+}
+
+std::vector<std::int32_t> colorsOf(const ColorTable& table) {
+  std::vector<std::int32_t> colors;
+  for (const ColorRecord& record : table) colors.push_back(record.color);
+  return colors;
 }
 
 TEST(OverrideMaterial, ReplacesOnlyAColorInUse) {
@@ -147,17 +166,29 @@ TEST(OverrideMaterial, ReplacesOnlyAColorInUse) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ColorTable table{};
-    table[0] = {2, "a"};
-    table[1] = {5, "b"};
-    table[2] = {9, "c"};
-    for (const Call& call : row.calls) overrideMaterial(table, 3, call.color, call.text);
-    EXPECT_EQ(table[0].material, row.expected[0]);
-    EXPECT_EQ(table[1].material, row.expected[1]);
-    EXPECT_EQ(table[2].material, row.expected[2]);
-    EXPECT_EQ(table[3].color, 0);
-    EXPECT_EQ(table[3].material, "");
+    ColorTable table = threeColors();
+    for (const Call& call : row.calls) overrideMaterial(table, call.color, call.text);
+    EXPECT_EQ(materialsOf(table), row.expected);
+    EXPECT_EQ(colorsOf(table), (std::vector<std::int32_t>{2, 5, 9}));
   }
+}
+
+TEST(OverrideMaterials, GivesEveryColorInUseItsText) {
+  MaterialOverrides overrides;
+  overrides[0] = "zero";  // not in use
+  overrides[2] = "";      // an empty text still replaces
+  overrides[6] = "six";   // not in use
+  overrides[9] = "nine";
+  overrides[255] = "top";
+  ColorTable table = {{-1, "n"}, {2, "a"}, {5, "b"}, {9, "c"}, {255, "d"}};
+  overrideMaterials(table, overrides);
+  EXPECT_EQ(materialsOf(table), (std::vector<std::string>{"n", "", "b", "nine", "top"}));
+  EXPECT_EQ(colorsOf(table), (std::vector<std::int32_t>{-1, 2, 5, 9, 255}));
+
+  // Without any text nothing changes.
+  ColorTable untouched = threeColors();
+  overrideMaterials(untouched, MaterialOverrides{});
+  EXPECT_EQ(materialsOf(untouched), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 }  // namespace

@@ -4,51 +4,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
-#include "run/run_state.h"
+#include "dxf/line_reader.h"
+#include "materials/color_table.h"
 #include "temp_dir.h"
 
 namespace facetor {
 namespace {
 
-using testing::FakePlatform;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
 
-// The colors in use while the settings are read; each starts with the material "orig".
-constexpr std::int32_t kColorsInUse[] = {-1, 7, 10, 12, 13, 100, 123};
-
-// Puts the colors in use into the table, each with the material "orig".
-void useColors(RunState& run) {
-  run.colorCount = 0;
-  for (std::int32_t color : kColorsInUse) {
-    run.colorTable[static_cast<std::size_t>(run.colorCount++)] = {color, "orig"};
+// The material texts a settings file gave, by color index.
+std::map<std::int32_t, std::string> materialsOf(const Settings& settings) {
+  std::map<std::int32_t, std::string> materials;
+  for (std::size_t i = 0; i < settings.materials.size(); ++i) {
+    if (settings.materials[i]) materials[static_cast<std::int32_t>(i)] = *settings.materials[i];
   }
+  return materials;
 }
 
-struct SettingsTest : ::testing::Test {
-  TempDir dir;
-  FakePlatform platform;
-  RunState run{platform};
-
-  std::string cfg() const { return dir.file("facetor.cfg"); }
-
-  // The material of `color`, or "(not in use)".
-  std::string material(std::int32_t color) const {
-    for (std::int32_t i = 0; i < run.colorCount; ++i) {
-      const ColorRecord& slot = run.colorTable[static_cast<std::size_t>(i)];
-      if (slot.color == color) return slot.material;
-    }
-    return "(not in use)";
+// Opens and reads the settings file at `path`, which must be usable.
+Settings readSettingsAt(const std::string& path) {
+  LineReader file(LineReader::kWholeLines);
+  if (!openSettings(path, file)) {
+    ADD_FAILURE() << "cannot open " << path;
+    return {};
   }
-};
+  Settings settings = readSettings(file);
+  EXPECT_FALSE(file.isOpen());
+  return settings;
+}
 
 std::string defaultFileBytes() {
   const char* lines[] = {
@@ -73,77 +66,60 @@ std::string defaultFileBytes() {
   return bytes;
 }
 
-TEST_F(SettingsTest, FirstRunCreatesTheDefaultFileAndReadsItBack) {
-  run.modulePath = (dir.path() / "facetor.").string();
-  openSettings(run);
-  EXPECT_EQ(run.settingsPath, cfg());
-  EXPECT_TRUE(run.settingsAvailable);
-  EXPECT_TRUE(platform.boxes.empty());
-  EXPECT_EQ(readFile(cfg()), defaultFileBytes());
+TEST(SettingsTest, FirstRunCreatesTheDefaultFileAndReadsItBack) {
+  TempDir dir;
+  const std::string cfg = dir.file("facetor.cfg");
+  const std::map<std::int32_t, std::string> defaults = {
+      {0, "diffuseColor='0 0 0'"},       {1, "diffuseColor='.9 0 0'"},
+      {2, "diffuseColor='.9 .9 0'"},     {3, "diffuseColor='0 .62 0'"},
+      {4, "diffuseColor='0 .9 .9'"},     {5, "diffuseColor='0 0 .9'"},
+      {6, "diffuseColor='.9 0 .9'"},     {7, "diffuseColor='.77 .8 .85'"},
+      {8, "diffuseColor='.13 .2 .36'"},  {9, "diffuseColor='.77 .8 .85'"},
+      {10, "diffuseColor='.81 0 0'"},    {11, "diffuseColor='.88 .04 .04'"},
+      {12, "diffuseColor='.63 0 0'"},    {13, "diffuseColor='.5 .5 .5'"},
+  };
 
-  useColors(run);
-  run.scaleBoxOn = false;
-  run.rotationOn = false;
-  readSettings(run);
-  EXPECT_TRUE(run.headerSeen);
-  EXPECT_TRUE(run.scaleBoxOn);
-  EXPECT_TRUE(run.rotationOn);
-  EXPECT_FALSE(run.settingsFile.isOpen());
-  EXPECT_EQ(material(7), "diffuseColor='.77 .8 .85'");
-  EXPECT_EQ(material(10), "diffuseColor='.81 0 0'");
-  EXPECT_EQ(material(12), "diffuseColor='.63 0 0'");
-  EXPECT_EQ(material(13), "diffuseColor='.5 .5 .5'");
-  EXPECT_EQ(material(-1), "orig");
-  EXPECT_EQ(material(100), "orig");
-  EXPECT_EQ(material(123), "orig");
+  // The first run makes the file and reads it through the same handle.
+  LineReader file(LineReader::kWholeLines);
+  ASSERT_TRUE(openSettings(cfg, file));
+  EXPECT_TRUE(file.isOpen());
+  EXPECT_EQ(readFile(cfg), defaultFileBytes());
+  Settings settings = readSettings(file);
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_TRUE(settings.available);
+  EXPECT_TRUE(settings.headerSeen);
+  EXPECT_TRUE(settings.scaleBoxOn);
+  EXPECT_TRUE(settings.rotationOn);
+  EXPECT_EQ(materialsOf(settings), defaults);
 
   // The second run finds the file and leaves it as it is.
-  RunState second(platform);
-  second.modulePath = dir.file("facetor.exe");
-  openSettings(second);
-  EXPECT_TRUE(second.settingsAvailable);
-  EXPECT_EQ(readFile(cfg()), defaultFileBytes());
+  Settings again = readSettingsAt(cfg);
+  EXPECT_TRUE(again.headerSeen);
+  EXPECT_EQ(materialsOf(again), defaults);
+  EXPECT_EQ(readFile(cfg), defaultFileBytes());
 }
 
-TEST_F(SettingsTest, SettingsPathReplacesWhatFollowsTheLastDot) {
+TEST(SettingsTest, SettingsPathReplacesWhatFollowsTheLastDot) {
   struct Row {
-    std::string modulePath;
-    std::string settingsPath;
-    std::string modulePathAfter;
+    const char* executable;
+    const char* settings;
   };
-  const std::string d = dir.path().string();
-  std::filesystem::create_directory(d + "/my.tools");
   const Row rows[] = {
-      {d + "/facetor.exe", d + "/facetor.cfg", d + "/facetor."},
-      {d + "/facetor.x.exe", d + "/facetor.x.cfg", d + "/facetor.x."},
-      {d + "/my.tools/facetor", d + "/my.cfg", d + "/my."},
-      {d + "/facetor.", d + "/facetor.cfg", d + "/facetor."},
-      {"facetor", "cfg", ""},
-      {"", "cfg", ""},
+      {"/opt/facetor/facetor.exe", "/opt/facetor/facetor.cfg"},
+      {"/opt/facetor/facetor.x.exe", "/opt/facetor/facetor.x.cfg"},
+      {"/opt/my.tools/facetor", "/opt/my.cfg"},
+      {"C:\\Program Files\\facetor.exe", "C:\\Program Files\\facetor.cfg"},
+      {"/opt/facetor.", "/opt/facetor.cfg"},
+      {"facetor", "cfg"},  // the current directory
+      {"", "cfg"},
   };
-  // A path without a "." names "cfg" in the current directory.
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.modulePath);
-    RunState state(platform);
-    state.modulePath = row.modulePath;
-    openSettings(state);
-    EXPECT_EQ(state.settingsPath, row.settingsPath);
-    EXPECT_EQ(state.modulePath, row.modulePathAfter);
-    EXPECT_TRUE(state.settingsAvailable);
-    EXPECT_EQ(readFile(row.settingsPath), defaultFileBytes());
+    EXPECT_EQ(settingsPathFor(row.executable), row.settings) << row.executable;
   }
-  std::filesystem::current_path(previous);
-  EXPECT_TRUE(platform.boxes.empty());
 }
 
-TEST_F(SettingsTest, UnusableSettingsFileWarnsAndIsLeftAlone) {
-  struct Row {
-    const char* name;
-    std::string modulePath;
-    std::string settingsPath;
-  };
+TEST(SettingsTest, UnusableSettingsFileIsLeftAlone) {
+  TempDir dir;
   const std::string d = dir.path().string();
   // A directory that bears the settings file's name can be neither read nor replaced.
   std::filesystem::create_directory(d + "/facetor.cfg");
@@ -154,35 +130,23 @@ TEST_F(SettingsTest, UnusableSettingsFileWarnsAndIsLeftAlone) {
   // Creating the file through a dangling link would put it somewhere else.
   std::filesystem::create_symlink(d + "/elsewhere.cfg", d + "/dangling.cfg");
 #endif
+  struct Row {
+    const char* name;
+    std::string path;
+  };
   const Row rows[] = {
-      {"directory of that name", d + "/facetor.exe", d + "/facetor.cfg"},
+      {"directory of that name", d + "/facetor.cfg"},
 #ifndef _WIN32
-      {"pipe of that name", d + "/pipe.exe", d + "/pipe.cfg"},
-      {"dangling link of that name", d + "/dangling.exe", d + "/dangling.cfg"},
+      {"pipe of that name", d + "/pipe.cfg"},
+      {"dangling link of that name", d + "/dangling.cfg"},
 #endif
-      {"missing folder", d + "/missing/facetor.exe", d + "/missing/facetor.cfg"},
+      {"missing folder", d + "/missing/facetor.cfg"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    FakePlatform fake;
-    RunState state(fake);
-    state.modulePath = row.modulePath;
-    openSettings(state);
-    EXPECT_EQ(state.settingsPath, row.settingsPath);
-    EXPECT_FALSE(state.settingsAvailable);
-    ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_EQ(fake.boxes[0].icon, IconKind::Warning);
-    EXPECT_EQ(fake.boxes[0].text,
-              "Can't Find / Write cfg in the very Application folder: " + row.settingsPath);
-
-    // Without the file only the start values are set.
-    state.headerSeen = true;
-    state.scaleBoxOn = false;
-    state.rotationOn = false;
-    readSettings(state);
-    EXPECT_FALSE(state.headerSeen);
-    EXPECT_TRUE(state.scaleBoxOn);
-    EXPECT_TRUE(state.rotationOn);
+    LineReader file(LineReader::kWholeLines);
+    EXPECT_FALSE(openSettings(row.path, file));
+    EXPECT_FALSE(file.isOpen());
   }
   EXPECT_TRUE(std::filesystem::is_directory(d + "/facetor.cfg"));
   EXPECT_EQ(readFile(d + "/facetor.cfg/keep"), "x");
@@ -190,25 +154,24 @@ TEST_F(SettingsTest, UnusableSettingsFileWarnsAndIsLeftAlone) {
   EXPECT_FALSE(std::filesystem::exists(d + "/elsewhere.cfg"));
 }
 
-TEST_F(SettingsTest, UnreadableFileIsNotEmptied) {
+TEST(SettingsTest, UnreadableFileIsNotEmptied) {
 #ifdef _WIN32
   GTEST_SKIP() << "no file modes to take reading away";
 #else
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
 #endif
-  writeFile(cfg(), "my own settings\r\n");
-  ASSERT_EQ(chmod(cfg().c_str(), 0), 0);
-  run.modulePath = dir.file("facetor.exe");
-  openSettings(run);
-  EXPECT_FALSE(run.settingsAvailable);
-  ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].text,
-            "Can't Find / Write cfg in the very Application folder: " + cfg());
-  ASSERT_EQ(chmod(cfg().c_str(), 0600), 0);
-  EXPECT_EQ(readFile(cfg()), "my own settings\r\n");
+  TempDir dir;
+  const std::string cfg = dir.file("facetor.cfg");
+  writeFile(cfg, "my own settings\r\n");
+  ASSERT_EQ(chmod(cfg.c_str(), 0), 0);
+  LineReader file(LineReader::kWholeLines);
+  EXPECT_FALSE(openSettings(cfg, file));
+  EXPECT_FALSE(file.isOpen());
+  ASSERT_EQ(chmod(cfg.c_str(), 0600), 0);
+  EXPECT_EQ(readFile(cfg), "my own settings\r\n");
 }
 
-TEST(Settings, ReadingRules) {
+TEST(SettingsTest, ReadingRules) {
   const std::string h = std::string(kSettingsHeader) + "\n";
   const std::string begin = "BEGIN_WITH_SCALEBOX\n";
   const std::string longText(600, 'q');
@@ -218,7 +181,7 @@ TEST(Settings, ReadingRules) {
     bool headerSeen;
     bool scaleBoxOn;
     bool rotationOn;
-    std::map<std::int32_t, std::string> changed;  // every other color keeps "orig"
+    std::map<std::int32_t, std::string> materials;  // every other index has none
   };
   const Row rows[] = {
       {"empty file", "", false, true, true, {}},
@@ -295,11 +258,17 @@ TEST(Settings, ReadingRules) {
       {"index with comment", begin + "7 # seven\nA\n", false, true, true, {{7, "A"}}},
       {"index after spaces", begin + "  7\nA\n", false, true, true, {{7, "A"}}},
       {"index before #", begin + "12#\nA\n", false, true, true, {{12, "A"}}},
-      {"index 100", begin + "100\nA\n", false, true, true, {{100, "A"}}},
-      {"index 123", begin + "123\nA\n", false, true, true, {{123, "A"}}},
+      {"indices 0 to 255",
+       begin + "0\nA\n100\nB\n123\nC\n255\nD\n",
+       false,
+       true,
+       true,
+       {{0, "A"}, {100, "B"}, {123, "C"}, {255, "D"}}},
+      {"index 256", begin + "256\nA\n10\nB\n", false, true, true, {{10, "B"}}},
+      // 2^32 + 7 saturates instead of wrapping round to 7.
+      {"index beyond 32 bits", begin + "4294967303\nA\n10\nB\n", false, true, true, {{10, "B"}}},
       {"negative index", begin + "-1\n7\n10\nB\n", false, true, true, {{10, "B"}}},
       {"no index", begin + "x\n7\n10\nB\n", false, true, true, {{10, "B"}}},
-      {"index not in use", begin + "8\nA\n200\nB\n0\nC\n", false, true, true, {}},
       {"material with spaces and comment",
        begin + "13\n  diffuseColor='1 0 0'  # red\n",
        false,
@@ -340,27 +309,48 @@ TEST(Settings, ReadingRules) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    FakePlatform fake;
-    RunState state(fake);
-    TempDir rowDir;
-    writeFile(rowDir.file("facetor.cfg"), row.content);
-    state.modulePath = rowDir.file("facetor.exe");
-    openSettings(state);
-    ASSERT_TRUE(state.settingsAvailable);
-    useColors(state);
-    readSettings(state);
-    EXPECT_EQ(state.headerSeen, row.headerSeen);
-    EXPECT_EQ(state.scaleBoxOn, row.scaleBoxOn);
-    EXPECT_EQ(state.rotationOn, row.rotationOn);
-    EXPECT_FALSE(state.settingsFile.isOpen());
-    for (std::int32_t i = 0; i < state.colorCount; ++i) {
-      const ColorRecord& slot = state.colorTable[static_cast<std::size_t>(i)];
-      auto changed = row.changed.find(slot.color);
-      SCOPED_TRACE(slot.color);
-      EXPECT_EQ(slot.material, changed == row.changed.end() ? "orig" : changed->second);
-    }
-    EXPECT_TRUE(fake.boxes.empty());
-    EXPECT_EQ(readFile(rowDir.file("facetor.cfg")), row.content);
+    TempDir dir;
+    const std::string cfg = dir.file("facetor.cfg");
+    writeFile(cfg, row.content);
+    Settings settings = readSettingsAt(cfg);
+    EXPECT_TRUE(settings.available);
+    EXPECT_EQ(settings.headerSeen, row.headerSeen);
+    EXPECT_EQ(settings.scaleBoxOn, row.scaleBoxOn);
+    EXPECT_EQ(settings.rotationOn, row.rotationOn);
+    EXPECT_EQ(materialsOf(settings), row.materials);
+    EXPECT_EQ(readFile(cfg), row.content);
+  }
+}
+
+// The material pairs of a settings file given to the colors of a drawing.
+TEST(SettingsTest, MaterialPairsOverrideOnlyTheColorsInUse) {
+  TempDir dir;
+  const std::string cfg = dir.file("facetor.cfg");
+  writeFile(cfg, std::string(kSettingsHeader) +
+                     "\r\nBEGIN_WITH_SCALEBOX\r\n"
+                     "7\r\nfirst\r\n"
+                     "7\r\ndiffuseColor='1 0 0'\r\n"  // the later pair wins
+                     "-1\r\nnegative\r\n"             // color -1 is in use, but no index
+                     "256\r\nabove\r\n"
+                     "4294967306\r\nwrapped\r\n"  // 2^32 + 10
+                     "ten\r\nword\r\n"
+                     "10\r\nshininess='.5' # shiny\r\n"
+                     "8\r\nnot in use\r\n"
+                     "255\r\ntop\r\n"
+                     "END_WITH_ROTATION\r\n");
+  const Settings settings = readSettingsAt(cfg);
+
+  ColorTable table = {{-1, "orig"}, {7, "orig"}, {10, "orig"}, {12, "orig"}, {255, "orig"}};
+  overrideMaterials(table, settings.materials);
+  const ColorTable expected = {{-1, "orig"},
+                               {7, "diffuseColor='1 0 0'"},
+                               {10, "shininess='.5' "},
+                               {12, "orig"},
+                               {255, "top"}};
+  ASSERT_EQ(table.size(), expected.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].color, expected[i].color);
+    EXPECT_EQ(table[i].material, expected[i].material) << "color " << expected[i].color;
   }
 }
 
