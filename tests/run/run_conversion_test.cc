@@ -1,15 +1,22 @@
 #include "run/run_conversion.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "dxf_writer.h"
 #include "documents.h"
+#include "dxf_writer.h"
 #include "fake_platform.h"
+#include "run/conversion.h"
 #include "temp_dir.h"
 
 namespace facetor {
@@ -104,8 +111,8 @@ TEST_F(RunConversionTest, SavePromptOffersTheDerivedNameAndCanBeCancelled) {
   EXPECT_STREQ(save.defaultExtension, ".x3d");
   EXPECT_EQ(platform.prompts[1].initialName, dir.file("plate.x3d"));
   ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].text, "facetor Conversion Completed !!\n\nfrom / to\n" + input +
-                                        "    \n" + chosen);
+  EXPECT_EQ(platform.boxes[0].text,
+            "facetor Conversion Completed !!\n\nfrom / to\n" + input + "    \n" + chosen);
   EXPECT_FALSE(std::filesystem::exists(dir.file("plate.x3d")));
   keepDocument(chosen);
 
@@ -168,6 +175,159 @@ TEST_F(RunConversionTest, SurveyFailureComesBeforeAnySavePrompt) {
       << platform.boxes[0].text;
   EXPECT_EQ(platform.prompts.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.x3d")));
+}
+
+// A drawing that reads as `first` for its first passes and as `then` after them, as a file
+// changed behind the program's back would. A pass is a read from the start.
+class ChangingDrawing : public ByteSource {
+ public:
+  ChangingDrawing(std::string first, std::string then, int passesBeforeChange)
+      : first_(std::move(first)), then_(std::move(then)), left_(passesBeforeChange) {}
+
+  std::size_t read(char* data, std::size_t size) override {
+    if (position_ == 0 && !started_) {
+      started_ = true;
+      --left_;
+    }
+    const std::string& text = left_ >= 0 ? first_ : then_;
+    std::size_t part = std::min(size, text.size() - std::min(position_, text.size()));
+    std::memcpy(data, text.data() + position_, part);
+    position_ += part;
+    return part;
+  }
+  void rewind() override {
+    position_ = 0;
+    started_ = false;
+  }
+
+ private:
+  std::string first_, then_;
+  int left_;
+  std::size_t position_ = 0;
+  bool started_ = false;
+};
+
+// The names in a folder.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that fails once the document is being written leaves the output as it stood: absent,
+// or the older document, and no other file beside it.
+TEST_F(RunConversionTest, FailedDocumentsLeaveTheOutputAsItStood) {
+  const std::string drawing = readFile(writeDrawing("plate.dxf"));
+  // Cut in the second face's corners: the survey passes, the first pass of color 1 fails.
+  const std::string cut =
+      drawing.substr(0, drawing.find("\r\n22\r\n", drawing.find("62\r\n1\r\n")));
+  const std::string output = dir.file("plate.x3d");
+  const std::string older = "an older document\r\n";
+  const std::string cornerMessage =
+      "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> 2\n" +
+      dir.file("plate.dxf") + " line 55";
+  const std::string countMessage =
+      "Error while verifying polygon numbers!\n\nline: 68\n\nColorIndex: 1";
+  const std::string writeMessage =
+      "Can't write X3D file!\nWriting failed: the disk may be full\n\n" + output;
+
+  FakePlatform first;  // makes the settings file, which then stays as it is
+  first.modulePath = platform.modulePath;
+  runConversion(first, dir.file("missing"));
+
+  enum class Fault { CornerCode, CountCheck, FailedWrite };
+  struct Row {
+    const char* name;
+    Fault fault;
+    bool olderDocument;
+    std::string message;  // the one message box
+  };
+  const Row rows[] = {
+      {"corner code", Fault::CornerCode, false, cornerMessage},
+      {"corner code, over an older document", Fault::CornerCode, true, cornerMessage},
+      {"count check", Fault::CountCheck, false, countMessage},
+      {"count check, over an older document", Fault::CountCheck, true, countMessage},
+      {"failed write", Fault::FailedWrite, false, writeMessage},
+      {"failed write, over an older document", Fault::FailedWrite, true, writeMessage},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(output);
+    if (row.olderDocument) writeFile(output, older);
+    const std::vector<std::string> before = namesIn(dir.path().string());
+    FakePlatform fake;
+    fake.modulePath = platform.modulePath;
+    int status = 0;
+    if (row.fault == Fault::CountCheck) {
+      // The drawing changes between the two passes of color 1: a face of it disappears.
+      std::string changed = drawing;
+      changed.replace(changed.find("62\r\n1\r\n"), 8, "62\r\n3\r\n");
+      Conversion conversion;
+      ASSERT_TRUE(conversion.open(
+          std::make_unique<ChangingDrawing>(drawing, changed, /*passesBeforeChange=*/2),
+          dir.file("plate.dxf")));
+      conversion.prepareMaterials(1, {});
+      status = saveDocument(fake, conversion, Settings{}, dir.file("plate.dxf"), output);
+    } else if (row.fault == Fault::CornerCode) {
+      writeFile(dir.file("plate.dxf"), cut);
+      status = runConversion(fake, dir.file("plate.dxf"));
+    } else {
+      // A file size limit makes the system refuse the document's first block.
+      writeFile(dir.file("plate.dxf"), drawing);
+      rlimit original{};
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+      rlimit small = original;
+      small.rlim_cur = 512;
+      signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+      status = runConversion(fake, dir.file("plate.dxf"));
+      setrlimit(RLIMIT_FSIZE, &original);
+      signal(SIGXFSZ, SIG_DFL);
+    }
+    EXPECT_EQ(status, -1);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].text, row.message);
+    EXPECT_EQ(namesIn(dir.path().string()), before);
+    if (row.olderDocument) {
+      EXPECT_EQ(readFile(output), older);
+    }
+  }
+}
+
+// A new document takes the place of the older one with its permissions, and through a link
+// the link's target is replaced while the link stays.
+TEST_F(RunConversionTest, ReplacedDocumentsKeepPermissionsAndLinks) {
+  const std::string input = writeDrawing("plate.dxf");
+  const std::string output = dir.file("plate.x3d");
+  auto mode = [](const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0);
+    return status.st_mode & 07777;
+  };
+
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(runConversion(platform, input), 0);
+  EXPECT_EQ(mode(output), 0666u & ~mask);
+  const std::string document = readFile(output);
+
+  chmod(output.c_str(), 0640);
+  writeFile(output, "an older document\r\n");
+  EXPECT_EQ(runConversion(platform, input), 0);
+  EXPECT_EQ(readFile(output), document);
+  EXPECT_EQ(mode(output), 0640u);
+
+  std::filesystem::remove(output);
+  std::filesystem::create_directory(dir.file("elsewhere"));
+  writeFile(dir.file("elsewhere/target.x3d"), "an older document\r\n");
+  std::filesystem::create_symlink("elsewhere/target.x3d", output);
+  EXPECT_EQ(runConversion(platform, input), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(output));
+  EXPECT_EQ(readFile(dir.file("elsewhere/target.x3d")), document);
+  EXPECT_EQ(namesIn(dir.file("elsewhere")), std::vector<std::string>{"target.x3d"});
 }
 
 }  // namespace
