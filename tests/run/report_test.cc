@@ -25,7 +25,7 @@ std::string compose(const Args& a) {
   return composeReport(a.text1, a.text2, a.number1, a.text3, a.text4, a.number2);
 }
 
-TEST(ComposeReport, MessagesWordForWord) {
+TEST(ComposeReport, JoinsTextsAndLeavesOutZeroNumbers) {
   struct Row {
     const char* name;
     Args args;
@@ -35,27 +35,6 @@ TEST(ComposeReport, MessagesWordForWord) {
       {"1 settings unavailable",
        {msg::kSettingsUnavailable, "/opt/facetor.cfg", 0, "", "", 0},
        "Can't Find / Write cfg in the very Application folder: /opt/facetor.cfg"},
-      {"2 cannot open the DXF",
-       {msg::kCantOpenDxf, "C:\\data\\part.txt.dxf", 0, "", "", 0},
-       "Can't open DXF file:\n\nC:\\data\\part.txt.dxf"},
-      {"3 color above 255",
-       {msg::kColorAbove255, "", 300, "C:\\a.dxf", msg::kLine, 57},
-       "Beyond Color Index limitation 255 < 300\nC:\\a.dxf line 57"},
-      {"4 wrong color code, negative",
-       {msg::kWrongColorCode, msg::kShouldBe62, -5, "C:\\a.dxf", msg::kLine, 9},
-       "Wrong DXF Color Code\nShould be 62 but -5\nC:\\a.dxf line 9"},
-      {"4 wrong color code, no number",
-       {msg::kWrongColorCode, msg::kShouldBe62, 0, "C:\\a.dxf", msg::kLine, 9},
-       "Wrong DXF Color Code\nShould be 62 but C:\\a.dxf line 9"},
-      {"5 not a DXF",
-       {msg::kNotDxf, msg::kCheckNameFormat, 0, "C:\\a.dxf", msg::kLineColon, 12},
-       "Probably Not DXF file:\nPlease check the file name/format!\nC:\\a.dxf line: 12"},
-      {"too many colors",
-       {msg::kTooManyColors, "", 257, "C:\\a.dxf", msg::kLine, 4000},
-       "Beyond Color Count limitation 256 < 257\nC:\\a.dxf line 4000"},
-      {"second number zero",
-       {"Error while verifying polygon numbers!\n\n", "line: ", 88, msg::kColorIndex, "", 0},
-       "Error while verifying polygon numbers!\n\nline: 88\n\nColorIndex: "},
       {"extreme numbers",
        {"a", "", std::numeric_limits<std::int32_t>::min(), "b", "",
         std::numeric_limits<std::int32_t>::max()},
@@ -66,6 +45,49 @@ TEST(ComposeReport, MessagesWordForWord) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(compose(row.args), row.expected);
   }
+}
+
+// Each failure a stage returns becomes its message word for word, with its number and line.
+TEST(FailureMessage, EachFailureWordForWord) {
+  struct Row {
+    Result result;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {{Failure::CantOpenDxf, 0, 0}, "Can't open DXF file:\n\nC:\\data\\part.txt.dxf"},
+      {{Failure::ColorAbove255, 300, 57},
+       "Beyond Color Index limitation 255 < 300\nC:\\data\\part.txt.dxf line 57"},
+      {{Failure::WrongColorCode, -5, 9},
+       "Wrong DXF Color Code\nShould be 62 but -5\nC:\\data\\part.txt.dxf line 9"},
+      // A code of 0 is left out together with its line feed.
+      {{Failure::WrongColorCode, 0, 9},
+       "Wrong DXF Color Code\nShould be 62 but C:\\data\\part.txt.dxf line 9"},
+      {{Failure::NotDxf, 0, 12},
+       "Probably Not DXF file:\nPlease check the file name/format!\nC:\\data\\part.txt.dxf "
+       "line: 12"},
+      {{Failure::TooManyColors, 257, 4000},
+       "Beyond Color Count limitation 256 < 257\nC:\\data\\part.txt.dxf line 4000"},
+      {{Failure::CornerMismatch, 21, 77},
+       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> 21\n"
+       "C:\\data\\part.txt.dxf line 77"},
+      {{Failure::CountMismatch, 5, 88},
+       "Error while verifying polygon numbers!\n\nline: 88\n\nColorIndex: 5"},
+      // Color 0 is left out as every zero second number is.
+      {{Failure::CountMismatch, 0, 88},
+       "Error while verifying polygon numbers!\n\nline: 88\n\nColorIndex: "},
+      {{Failure::WriteFailed, 0, 0},
+       "Can't write X3D file!\nWriting failed: the disk may be full\n\nC:\\data\\part.x3d"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    Message message = failureMessage(row.result, "C:\\data\\part.txt.dxf", "C:\\data\\part.x3d");
+    EXPECT_EQ(message.icon, IconKind::Error);
+    EXPECT_EQ(message.text, row.expected);
+  }
+  // The library describes a failure in the same words, and a success not at all.
+  EXPECT_EQ(describe({Failure::NotDxf, 0, 4}, "a.dxf"),
+            "Probably Not DXF file:\nPlease check the file name/format!\na.dxf line: 4");
+  EXPECT_EQ(describe({}, "a.dxf"), "");
 }
 
 TEST(ComposeReport, LongPathIsNotCut) {
