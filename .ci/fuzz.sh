@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # CI: builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
-# replays every saved regression input through each target, then fuzzes each target for a
-# bounded time from the seed corpus. Any finding (a crash, a sanitizer report, a leak, an input
-# that takes more than 10 s or more than 2 GB) fails the script; its input is kept in
-# build-fuzz/findings/.
+# replays every saved regression input (tests/data/fuzz-regressions/, which must exist and hold
+# at least one input) through each target, then fuzzes each target for a bounded time from the
+# seed corpus. Any finding (a crash, a sanitizer report, a leak, an input that takes more than
+# 10 s or more than 2 GB) fails the script; its input is kept in build-fuzz/findings/.
 #
 # FACETOR_FUZZ_SECONDS sets the time per target (60 by default).
 set -euo pipefail
@@ -14,6 +14,13 @@ seconds=${FACETOR_FUZZ_SECONDS:-60}
 targets=(scanner settings conversion)
 build=build-fuzz
 separator=$'\n#facetor-settings#\n'  # splits a conversion input into drawing and settings file
+regression_dir=tests/data/fuzz-regressions
+
+# Without its regression inputs the replay would pass by checking nothing.
+if [[ ! -d $regression_dir ]]; then
+  echo "fuzz.sh: the regression folder $regression_dir is missing" >&2
+  exit 1
+fi
 
 packages=(clang libclang-rt-14-dev cmake ninja-build)
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
@@ -32,7 +39,11 @@ mkdir -p "$seeds"/{scanner,settings,conversion} "$build/findings" "$build/logs"
 shopt -s nullglob
 drawings=(examples/*.dxf tests/data/fuzz-seeds/*.dxf)
 settings=(tests/data/fuzz-seeds/*.cfg)
-regressions=(tests/data/fuzz-regressions/*)
+regressions=("$regression_dir"/*)
+if ((${#regressions[@]} == 0)); then
+  echo "fuzz.sh: the regression folder $regression_dir holds no input" >&2
+  exit 1
+fi
 cp "${drawings[@]}" "$seeds/scanner/"
 cp "${settings[@]}" "$seeds/settings/"
 cp "${drawings[@]}" "$seeds/conversion/"
@@ -52,12 +63,10 @@ limits=(-timeout=10 -rss_limit_mb=2048 -detect_leaks=1)
 status=0
 for target in "${targets[@]}"; do
   fuzzer=$build/fuzz/${target}_fuzz
-  if ((${#regressions[@]})); then
-    echo "+ replaying ${#regressions[@]} regression inputs through ${target}_fuzz"
-    "$fuzzer" "${limits[@]}" -artifact_prefix="$build/findings/$target-" "${regressions[@]}" \
-      >"$build/logs/$target-regressions.log" 2>&1 ||
-      { status=1; tail -n 40 "$build/logs/$target-regressions.log"; continue; }
-  fi
+  echo "+ replaying ${#regressions[@]} regression inputs through ${target}_fuzz"
+  "$fuzzer" "${limits[@]}" -artifact_prefix="$build/findings/$target-" "${regressions[@]}" \
+    >"$build/logs/$target-regressions.log" 2>&1 ||
+    { status=1; tail -n 40 "$build/logs/$target-regressions.log"; continue; }
 
   echo "+ fuzzing ${target}_fuzz for ${seconds} s"
   corpus=$build/corpus/$target  # grows from run to run; never committed

@@ -1,32 +1,30 @@
-// Arbitrary bytes as a DXF file: the color survey, then one output scan per color found, as a
-// conversion makes them; and the line reader with small blocks against a plain line splitter.
+// Arbitrary bytes as a DXF drawing: the color survey, then two output scans per color found,
+// as a conversion makes them; and the line reader with small blocks against a plain line
+// splitter. The input is read in place through a source in memory.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "dxf/line_reader.h"
 #include "dxf/scanner.h"
 #include "dxf/survey.h"
-#include "fake_platform.h"
-#include "run/run_state.h"
+#include "memory_source.h"
 #include "scratch_dir.h"
 
 namespace {
 
 using facetor::DxfScanner;
 using facetor::FaceRecord;
-using facetor::IconKind;
+using facetor::Failure;
 using facetor::LineReader;
-using facetor::RunState;
 using facetor::ScanResult;
-using facetor::fuzzing::ScratchDir;
-using facetor::fuzzing::writeBytes;
-using facetor::testing::FakePlatform;
+using facetor::SurveyResult;
+using facetor::fuzzing::MemorySource;
 
 bool finite(const FaceRecord& face) {
   for (std::size_t i = 0; i < 4; ++i) {
@@ -37,53 +35,75 @@ bool finite(const FaceRecord& face) {
   return true;
 }
 
-// The survey and the output scans over `path`, as a conversion runs them.
-void surveyAndScan(const std::string& path) {
-  // One record for every input, as a fresh one per input costs more than the scans: its
-  // readers' blocks are large allocations, which the sanitizer maps and unmaps each time.
-  // Everything the survey reads is set again below or by open().
-  static FakePlatform platform;
-  static RunState run(platform);
-  platform.boxes.clear();
-  run.dxfPath = path;
-  run.colorCount = 0;
-  run.dxfFile.setFaceColor(-1);
-  FACETOR_FUZZ_CHECK(run.dxfFile.open(path));
-  if (!facetor::surveyColors(run)) {
-    // One message, and the drawing is closed.
-    FACETOR_FUZZ_CHECK(platform.boxes.size() == 1);
-    FACETOR_FUZZ_CHECK(platform.boxes[0].icon == IconKind::Error);
-    FACETOR_FUZZ_CHECK(!run.dxfFile.isOpen());
+// What a failed survey must say: one of its own failures, the number that failure carries,
+// and the line where it stopped.
+void checkSurveyFailure(const SurveyResult& survey) {
+  FACETOR_FUZZ_CHECK(survey.line > 0);
+  FACETOR_FUZZ_CHECK(survey.colors.empty());
+  switch (survey.failure) {
+    case Failure::WrongColorCode:
+      FACETOR_FUZZ_CHECK(survey.number != 62);
+      break;
+    case Failure::ColorAbove255:
+      FACETOR_FUZZ_CHECK(survey.number > 255);
+      break;
+    case Failure::TooManyColors:
+      FACETOR_FUZZ_CHECK(survey.number == static_cast<std::int32_t>(facetor::kMaxColors) + 1);
+      break;
+    case Failure::NotDxf:
+      FACETOR_FUZZ_CHECK(survey.number == 0);
+      break;
+    default:  // a failure the survey does not report
+      FACETOR_FUZZ_CHECK(false);
+  }
+}
+
+// The survey and the output scans over `bytes`, as a conversion runs them.
+void surveyAndScan(std::string_view bytes) {
+  // One scanner for every input, as a fresh one per input costs more than the scans: its
+  // reader's block is a large allocation, which the sanitizer maps and unmaps each time.
+  // open() sets everything the survey reads.
+  static DxfScanner dxf;
+  dxf.open(std::make_unique<MemorySource>(bytes));
+  dxf.setFaceColor(-1);
+  const SurveyResult survey = facetor::surveyColors(dxf);
+  FACETOR_FUZZ_CHECK(dxf.isOpen());
+  if (!survey) {
+    checkSurveyFailure(survey);
+    dxf.close();
     return;
   }
-  FACETOR_FUZZ_CHECK(platform.boxes.empty());
-  FACETOR_FUZZ_CHECK(run.colorCount >= 1 &&
-                     run.colorCount <= static_cast<std::int32_t>(facetor::kMaxColors));
-  const auto used = run.colorList.begin() + run.colorCount;
-  FACETOR_FUZZ_CHECK(std::adjacent_find(run.colorList.begin(), used,
+  const std::vector<std::int32_t>& colors = survey.colors;
+  FACETOR_FUZZ_CHECK(survey.failure == Failure::None);
+  FACETOR_FUZZ_CHECK(!colors.empty() && colors.size() <= facetor::kMaxColors);
+  // Ascending and distinct.
+  FACETOR_FUZZ_CHECK(std::adjacent_find(colors.begin(), colors.end(),
                                         [](std::int32_t a, std::int32_t b) { return a >= b; }) ==
-                     used);
-  FACETOR_FUZZ_CHECK(run.colorList[static_cast<std::size_t>(run.colorCount - 1)] <= 255);
+                     colors.end());
+  FACETOR_FUZZ_CHECK(colors.back() <= 255);
 
-  DxfScanner& dxf = run.dxfFile;
-  for (auto color = run.colorList.begin(); color != used; ++color) {
+  for (std::int32_t color : colors) {
     // Two scans per color, as the index pass and the point pass make them.
     std::int64_t counts[2] = {0, 0};
     ScanResult results[2] = {};
+    std::int32_t endLines[2] = {0, 0};
     for (int pass = 0; pass < 2; ++pass) {
       dxf.restart();
       dxf.setFaceColor(-1);
-      results[pass] = dxf.scanColor(*color, [&](const FaceRecord& face) {
-        FACETOR_FUZZ_CHECK(face.color == *color);
+      results[pass] = dxf.scanColor(color, [&](const FaceRecord& face) {
+        FACETOR_FUZZ_CHECK(face.color == color);
         FACETOR_FUZZ_CHECK(finite(face));
         ++counts[pass];
       });
-      FACETOR_FUZZ_CHECK(dxf.lineNo() >= 1);
+      endLines[pass] = dxf.lineNo();
+      FACETOR_FUZZ_CHECK(endLines[pass] >= 1);
     }
-    // The file does not change between passes, so both see the same faces.
+    // The drawing does not change between passes, so both see the same faces.
     FACETOR_FUZZ_CHECK(results[0] == results[1]);
     FACETOR_FUZZ_CHECK(counts[0] == counts[1]);
+    FACETOR_FUZZ_CHECK(endLines[0] == endLines[1]);
   }
+  dxf.close();  // the source points into this input
 }
 
 // The lines of `bytes` as a reader must deliver them: split at LF, one CR before it dropped,
@@ -101,7 +121,7 @@ std::vector<std::string_view> expectedLines(std::string_view bytes, std::size_t 
 }
 
 // Block sizes small enough that fuzz inputs cross blocks, chunks and both read paths.
-void readLinesInSmallBlocks(const std::string& path, std::string_view bytes, unsigned selector) {
+void readLinesInSmallBlocks(std::string_view bytes, unsigned selector) {
   static constexpr std::size_t kBlockSizes[] = {1, 2, 3, 17, 63, 64, 65, 130};
   static constexpr std::size_t kKept[] = {0, 1, 4, 255, LineReader::kWholeLines};
   const std::size_t blockSize = kBlockSizes[selector % std::size(kBlockSizes)];
@@ -109,7 +129,7 @@ void readLinesInSmallBlocks(const std::string& path, std::string_view bytes, uns
   const std::vector<std::string_view> expected = expectedLines(bytes, maxKept);
 
   LineReader reader(maxKept, blockSize);
-  FACETOR_FUZZ_CHECK(reader.open(path));
+  reader.attach(std::make_unique<MemorySource>(bytes));
   for (int round = 0; round < 2; ++round) {  // the second round after restart()
     for (std::size_t i = 0; i < expected.size(); ++i) {
       FACETOR_FUZZ_CHECK(reader.readLine());
@@ -128,9 +148,7 @@ void readLinesInSmallBlocks(const std::string& path, std::string_view bytes, uns
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string path = ScratchDir::get().file("drawing.dxf");
-  writeBytes(path, bytes);
-  surveyAndScan(path);
-  readLinesInSmallBlocks(path, bytes, size == 0 ? 0u : data[size - 1]);
+  surveyAndScan(bytes);
+  readLinesInSmallBlocks(bytes, size == 0 ? 0u : data[size - 1]);
   return 0;
 }

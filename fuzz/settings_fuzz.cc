@@ -1,63 +1,64 @@
 // Arbitrary bytes as the settings file beside the executable: opened and read as a run does,
-// for a drawing that uses the built-in colors and a few others.
+// and its material texts given to a drawing that uses the built-in colors and a few others.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "fake_platform.h"
+#include "dxf/line_reader.h"
 #include "materials/color_table.h"
-#include "run/run_state.h"
+#include "materials/pseudo_random.h"
 #include "scratch_dir.h"
 #include "settings/settings.h"
 
 namespace {
 
-using facetor::RunState;
 using facetor::fuzzing::readBytes;
 using facetor::fuzzing::ScratchDir;
 using facetor::fuzzing::writeBytes;
-using facetor::testing::FakePlatform;
 
-constexpr std::int32_t kColors[] = {-1, 0, 1, 2, 5, 7, 12, 13, 100, 254, 255};
+const std::vector<std::int32_t> kColors = {-1, 0, 1, 2, 5, 7, 12, 13, 100, 254, 255};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const ScratchDir& dir = ScratchDir::get();
-  const std::string settingsPath = dir.file("facetor.cfg");
+  const std::string settingsPath = ScratchDir::get().file("facetor.cfg");
   writeBytes(settingsPath, bytes);
 
-  // One record for every input, as a fresh one per input costs more than the reading: its
-  // readers' blocks are large allocations, which the sanitizer maps and unmaps each time.
-  // Everything the settings stages read is set again here.
-  static FakePlatform platform;
-  static RunState run(platform);
-  platform.boxes.clear();
-  platform.modulePath = dir.file("facetor.exe");
-  run.modulePath = platform.modulePath;
-  run.colorCount = 0;
-  for (std::int32_t color : kColors)
-    run.colorList[static_cast<std::size_t>(run.colorCount++)] = color;
-  run.random.seed(1);
-  facetor::buildMaterials(run.colorTable, run.colorList, run.colorCount, run.random);
+  // One reader for every input, as a fresh one per input costs more than the reading: its
+  // block is a large allocation, which the sanitizer maps and unmaps each time.
+  static facetor::LineReader file(facetor::LineReader::kWholeLines);
+  FACETOR_FUZZ_CHECK(facetor::openSettings(settingsPath, file));
+  const facetor::Settings settings = facetor::readSettings(file);
+  FACETOR_FUZZ_CHECK(!file.isOpen());
+  FACETOR_FUZZ_CHECK(settings.available);
 
-  facetor::openSettings(run);
-  FACETOR_FUZZ_CHECK(run.settingsPath == settingsPath);
-  FACETOR_FUZZ_CHECK(run.settingsAvailable);
-  FACETOR_FUZZ_CHECK(platform.boxes.empty());
-  facetor::readSettings(run);
-  FACETOR_FUZZ_CHECK(!run.settingsFile.isOpen());
-
-  // The table keeps its colors in their slots, and a material never holds a line end or the
-  // comment that followed it.
-  for (std::int32_t slot = 0; slot < run.colorCount; ++slot) {
-    const facetor::ColorRecord& record = run.colorTable[static_cast<std::size_t>(slot)];
-    FACETOR_FUZZ_CHECK(record.color == kColors[slot]);
-    FACETOR_FUZZ_CHECK(record.material.find_first_of("\n#") == std::string::npos);
+  // A material never holds a line end or the comment that followed it.
+  for (const std::optional<std::string>& material : settings.materials) {
+    if (material) FACETOR_FUZZ_CHECK(material->find_first_of("\n#") == std::string::npos);
   }
+
+  // Given to the colors in use, the texts keep every color in its record and replace exactly
+  // the materials of the colors they name.
+  facetor::PseudoRandom random;
+  random.seed(1);
+  const facetor::ColorTable built = facetor::buildMaterials(kColors, random);
+  facetor::ColorTable table = built;
+  facetor::overrideMaterials(table, settings.materials);
+  FACETOR_FUZZ_CHECK(table.size() == kColors.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::int32_t color = kColors[i];
+    FACETOR_FUZZ_CHECK(table[i].color == color);
+    const std::optional<std::string>* given =
+        color >= 0 ? &settings.materials[static_cast<std::size_t>(color)] : nullptr;
+    FACETOR_FUZZ_CHECK(table[i].material ==
+                       (given != nullptr && *given ? **given : built[i].material));
+  }
+
   // A settings file is only ever read.
   FACETOR_FUZZ_CHECK(readBytes(settingsPath) == bytes);
   return 0;
