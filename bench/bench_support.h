@@ -1,4 +1,4 @@
-// What the benchmarks share: a silent platform, option parsing, timing, memory and drawings.
+// What the benchmarks share: option parsing, timing, memory and drawings.
 
 #pragma once
 
@@ -10,39 +10,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dxf_writer.h"
-#include "platform/platform.h"
 
 namespace facetor::bench {
 
 using Clock = std::chrono::steady_clock;
-
-/// A platform that answers no prompt and prints every message box but the completion report.
-class QuietPlatform : public Platform {
- public:
-  explicit QuietPlatform(std::string modulePath = {}) : modulePath_(std::move(modulePath)) {}
-
-  std::string executablePath() override { return modulePath_; }
-  int messageBox(IconKind icon, const std::string& text, const std::string&) override {
-    if (icon != IconKind::Information) std::fprintf(stderr, "message: %s\n", text.c_str());
-    return kIdOk;
-  }
-  std::optional<std::string> askPath(const FilePrompt&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::int64_t calendarSeconds() override { return 0; }
-  LocalTime localTime() override { return {2024, 1, 1, 0, 0, 0}; }
-  bool caseSensitivePaths() const override { return true; }
-  void setThreadLocale() override {}
-
- private:
-  std::string modulePath_;
-};
 
 /// A count with an optional suffix k, M or G (powers of 1000).
 inline bool parseNumber(std::string_view text, std::uint64_t& out) {

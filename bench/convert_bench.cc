@@ -1,5 +1,8 @@
-// convert_bench: times whole conversions of generated drawings, as the program runs them: the
-// settings file, the survey, the materials, and two passes per color writing the document.
+// convert_bench: times whole conversions of generated drawings through the library's
+// convertDrawing: the survey, the materials, and two passes per color writing the document.
+// The document goes through a sink that writes it to a file beside the drawing, so the time
+// includes writing it to disk as the program does. No settings file is read: the conversions
+// use the built-in options.
 //
 //   convert_bench [--size BYTES --colors C] [--spread] [--lf] [--repeat N]
 //
@@ -8,6 +11,7 @@
 // warm the page cache and then N times (default 3), and removed at the end. Throughput counts
 // every read of the drawing: (1 + 2 C) x size / time.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,23 +22,60 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "run/run_conversion.h"
+#include "facetor/facetor.h"
 
 namespace {
 
 using facetor::bench::parseNumber;
+
+// A sink that writes the document to a file.
+class FileSink : public facetor::ByteSink {
+ public:
+  explicit FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+  ~FileSink() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  bool write(const char* data, std::size_t size) override {
+    return file_ != nullptr && std::fwrite(data, 1, size, file_) == size;
+  }
+  /// Closes the file; false when it never opened or did not take every byte.
+  bool close() {
+    if (file_ == nullptr) return false;
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return closed;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+// One conversion of `drawing` into `document`; the failure, if any, is printed.
+bool convertOnce(const std::string& drawing, const std::string& document) {
+  FileSink sink(document);
+  facetor::ConversionOptions options;
+  facetor::ConversionResult result = facetor::convertDrawing(drawing, sink, options);
+  if (!sink.close() && result) result.failure = facetor::Failure::WriteFailed;
+  if (!result) {
+    std::fprintf(stderr, "convert_bench: %s\n", facetor::describe(result, drawing).c_str());
+  }
+  return static_cast<bool>(result);
+}
 
 struct Case {
   std::uint64_t size;
   std::int32_t colors;
 };
 
+constexpr const char* kUsage =
+    "usage: convert_bench [--size BYTES --colors C] [--spread] [--lf] [--repeat N]\n"
+    "  BYTES takes the suffixes k, M and G (powers of 1000)\n";
+
 int usage(const char* problem) {
-  std::fprintf(stderr,
-               "convert_bench: %s\n"
-               "usage: convert_bench [--size BYTES --colors C] [--spread] [--lf] [--repeat N]\n"
-               "  BYTES takes the suffixes k, M and G (powers of 1000)\n",
-               problem);
+  std::fprintf(stderr, "convert_bench: %s\n%s", problem, kUsage);
   return 2;
 }
 
@@ -54,14 +95,14 @@ bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
   bool ok = facetor::bench::generateDrawing(drawing, options, "convert_bench");
 
   if (ok) {
-    facetor::bench::QuietPlatform platform((folder / "facetor.exe").string());
-    int status = -1;
+    const std::string document = (folder / "drawing.x3d").string();
+    bool converted = false;
     facetor::bench::Timing timing = facetor::bench::timeRepeated(
-        repeat, [&] { return facetor::runConversion(platform, drawing); }, status);
-    ok = status == 0;
+        repeat, [&] { return convertOnce(drawing, document); }, converted);
+    ok = converted;
     std::error_code error;
     const auto input = std::filesystem::file_size(drawing, error);
-    const auto output = std::filesystem::file_size(folder / "drawing.x3d", error);
+    const auto output = std::filesystem::file_size(document, error);
     const double reads = static_cast<double>(input) * (1 + 2 * c.colors);
     std::printf(
         "%d colors, %.1f MB in, %.1f MB out: min %.3f s, median %.3f s; "
@@ -87,6 +128,10 @@ int main(int argc, char** argv) {
   int repeat = 3;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     std::uint64_t number = 0;
     bool hasValue = i + 1 < argc;
     if (arg == "--size") {

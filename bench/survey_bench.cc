@@ -18,18 +18,17 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
 #include "dxf/line_reader.h"
 #include "dxf/scanner.h"
 #include "dxf/survey.h"
-#include "platform/platform.h"
-#include "run/run_state.h"
+#include "facetor/facetor.h"
 
 namespace {
 
@@ -45,13 +44,13 @@ struct Options {
   std::string path;  // empty: generate one
 };
 
+constexpr const char* kUsage =
+    "usage: survey_bench [--size BYTES] [--colors C] [--lf] [--repeat N] "
+    "[DRAWING.dxf]\n"
+    "  BYTES takes the suffixes k, M and G (powers of 1000); default 100M\n";
+
 int usage(const char* problem) {
-  std::fprintf(stderr,
-               "survey_bench: %s\n"
-               "usage: survey_bench [--size BYTES] [--colors C] [--lf] [--repeat N] "
-               "[DRAWING.dxf]\n"
-               "  BYTES takes the suffixes k, M and G (powers of 1000); default 100M\n",
-               problem);
+  std::fprintf(stderr, "survey_bench: %s\n%s", problem, kUsage);
   return 2;
 }
 
@@ -74,6 +73,10 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     std::uint64_t number = 0;
     bool hasValue = i + 1 < argc;
     if (arg == "--size") {
@@ -155,19 +158,19 @@ int main(int argc, char** argv) {
     return reader.lineNo();
   });
 
-  facetor::bench::QuietPlatform platform;
+  facetor::Result surveyed;
   std::vector<std::int32_t> colors = timePass("survey (surveyColors)", options.repeat, bytes, [&] {
-    auto run = std::make_unique<facetor::RunState>(platform);
-    run->dxfPath = options.path;
-    std::vector<std::int32_t> found;
-    if (!run->dxfFile.open(options.path)) return found;
-    run->dxfFile.setFaceColor(-1);
-    if (!facetor::surveyColors(*run)) return found;
-    found.assign(run->colorList.begin(), run->colorList.begin() + run->colorCount);
-    return found;
+    facetor::DxfScanner scanner;
+    if (!scanner.open(options.path)) {
+      surveyed = {facetor::Failure::CantOpenDxf, 0, 0};
+      return std::vector<std::int32_t>{};
+    }
+    facetor::SurveyResult survey = facetor::surveyColors(scanner);
+    surveyed = survey;
+    return std::move(survey.colors);
   });
-  if (colors.empty()) {
-    std::fprintf(stderr, "survey_bench: the survey failed\n");
+  if (!surveyed) {
+    std::fprintf(stderr, "survey_bench: %s\n", facetor::describe(surveyed, options.path).c_str());
     if (generated) std::remove(options.path.c_str());
     return 1;
   }
