@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,18 @@ inline void keepDocument(const std::string& path, std::string_view label = "") {
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(path, folder / (name + ".x3d"),
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+/// Keeps a copy of a complete X3D document a test produced in memory, as keepDocument does.
+inline void keepDocumentText(std::string_view text, std::string_view label = "") {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  if (!label.empty()) name.append(".").append(label);
+  const std::filesystem::path folder = FACETOR_DOCUMENTS;
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder / (name + ".x3d"), std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out.flush()) ADD_FAILURE() << "could not keep the document " << name;
 }
 
 /// The lines of a document whose lines all end in CR LF; a bare line feed fails the test.
