@@ -2,27 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dxf_writer.h"
 #include "documents.h"
 #include "fake_platform.h"
+#include "run/conversion.h"
 #include "run/run_conversion.h"
 #include "temp_dir.h"
-#include "x3d_run.h"
+#include "test_streams.h"
+#include "x3d_stage.h"
 
 namespace facetor {
 namespace {
 
+using testing::ChangingSource;
 using testing::CurrentDir;
 using testing::documentLines;
+using testing::FailingSink;
 using testing::FakePlatform;
 using testing::keepDocument;
+using testing::keepDocumentText;
 using testing::readFile;
+using testing::ReadLog;
 using testing::TempDir;
-using testing::X3dRun;
+using testing::X3dStage;
 using tools::DxfWriter;
 
 constexpr std::array<tools::Corner, 4> kSquare = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}};
@@ -54,13 +63,12 @@ TEST(Document, DebugBitsCarryTheFourSwitches) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bits);
-    FakePlatform platform;
-    RunState run(platform);
-    run.settingsAvailable = row.available;
-    run.headerSeen = row.header;
-    run.scaleBoxOn = row.box;
-    run.rotationOn = row.rotation;
-    EXPECT_EQ(debugBits(run), row.bits);
+    Settings settings;
+    settings.available = row.available;
+    settings.headerSeen = row.header;
+    settings.scaleBoxOn = row.box;
+    settings.rotationOn = row.rotation;
+    EXPECT_EQ(debugBits(settings), row.bits);
   }
 }
 
@@ -129,15 +137,17 @@ TEST(Document, PathIsEscapedInTheMetadataOnly) {
 TEST(Document, PrototypesAndSummaryFollowTheColorTable) {
   DxfWriter dxf;
   dxf.begin().face(3, kSquare).face(1, kSquare).face(250, kSquare).end();
-  X3dRun x3d;
+  X3dStage x3d;
   x3d.drawing(dxf.text());
   x3d.colors({1, 3, 250});
-  x3d.run.colorTable[1].material = "";  // an empty material text
-  ASSERT_TRUE(writeX3dDocument(x3d.run));
-  EXPECT_FALSE(x3d.run.dxfFile.isOpen());
-  EXPECT_FALSE(x3d.run.x3dFile.isOpen());
+  x3d.table[1].material = "";  // an empty material text
+  ConversionResult result =
+      writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, nullptr, x3d.sink);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result.triangles, 6);
+  EXPECT_EQ(result.linesParsed, 98);
 
-  std::vector<std::string> lines = x3d.lines();
+  std::vector<std::string> lines = documentLines(x3d.sink.text);
   ASSERT_GT(lines.size(), 21u);
   const std::vector<std::string> prototypes(lines.begin() + 14, lines.begin() + 21);
   EXPECT_EQ(prototypes,
@@ -155,7 +165,170 @@ TEST(Document, PrototypesAndSummaryFollowTheColorTable) {
   EXPECT_EQ(lines[lines.size() - 3], "</Scene>");
   EXPECT_EQ(lines[lines.size() - 2], "</X3D>");
   EXPECT_EQ(lines.back(), "<!-- 98 lines of DXF parsed. Converted 6 polygons. -->");
-  keepDocument(x3d.run.x3dPath);
+  keepDocumentText(x3d.sink.text);
+}
+
+TEST(Document, ClockIsReadOnceForTheTimeAndOnceMoreForTheDate) {
+  struct Row {
+    const char* name;
+    std::vector<LocalTime> readings;  // empty: no clock
+    std::string time, date;
+  };
+  const Row rows[] = {
+      {"no clock", {}, "00:00:00", "01/01/70"},
+      {"one reading", {{2024, 6, 15, 10, 15, 30}, {2024, 6, 15, 10, 15, 30}}, "10:15:30",
+       "06/15/24"},
+      // Midnight passes between the two readings: the time is the old day's, the date the
+      // new one's.
+      {"midnight between", {{1999, 12, 31, 23, 59, 59}, {2000, 1, 1, 0, 0, 0}}, "23:59:59",
+       "01/01/00"},
+      {"leap second, year 2105", {{2105, 7, 4, 23, 59, 60}, {2105, 7, 4, 23, 59, 60}},
+       "23:59:60", "07/04/05"},
+  };
+  const std::string drawing = DxfWriter().begin().face(1, kSquare).end().text();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::size_t reads = 0;
+    std::function<LocalTime()> clock;
+    if (!row.readings.empty()) {
+      clock = [&] { return row.readings.at(std::min(reads++, row.readings.size() - 1)); };
+    }
+    X3dStage x3d;
+    x3d.drawing(drawing);
+    x3d.colors({1});
+    ASSERT_TRUE(writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, clock, x3d.sink));
+    EXPECT_EQ(reads, row.readings.size());
+    std::vector<std::string> lines = documentLines(x3d.sink.text);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "<meta name='ExportTime' content='" + row.time + "'/>");
+    EXPECT_EQ(lines[5], "<meta name='ExportDate' content='" + row.date + "'/>");
+  }
+}
+
+// A drawing whose color 1 has two quads in the survey and in its index pass, and three from
+// its point pass on.
+struct ChangingDrawing {
+  ChangingDrawing() {
+    before.begin().face(1, kSquare).face(2, kSquare).face(1, kSquare).end();
+    after.begin().face(1, kSquare).face(2, kSquare).face(1, kSquare).face(1, kSquare).end();
+  }
+  static constexpr std::int32_t kAfterLines = 4 + 4 * 30 + 4;
+  DxfWriter before, after;
+};
+
+TEST(Document, PassesThatDisagreeEndTheDocumentWithoutItsTail) {
+  // A sink that refuses everything as well: the failure of the passes is the one reported.
+  for (bool sinkFails : {false, true}) {
+    SCOPED_TRACE(sinkFails ? "failing sink" : "sink takes all");
+    ChangingDrawing drawing;
+    X3dStage x3d;
+    ReadLog log;
+    x3d.drawing(std::make_unique<ChangingSource>(drawing.before.text(), 1, drawing.after.text(),
+                                                 &log));
+    x3d.colors({1, 2});
+    FailingSink refusing(0);
+    ByteSink& sink = sinkFails ? static_cast<ByteSink&>(refusing) : x3d.sink;
+    ConversionResult result =
+        writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
+    EXPECT_EQ(result.failure, Failure::CountMismatch);
+    EXPECT_EQ(result.number, 1);
+    EXPECT_EQ(result.line, ChangingDrawing::kAfterLines);
+    EXPECT_EQ(result.linesParsed, ChangingDrawing::kAfterLines);
+    EXPECT_EQ(log.readThroughs, 2);
+    if (!sinkFails) {
+      // What was written is in the sink, up to color 1's group; no tail, no summary.
+      std::vector<std::string> lines = documentLines(x3d.sink.text);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), "</Transform>");
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "</X3D>"), 0);
+    }
+  }
+}
+
+TEST(Document, ASinkThatRefusesBytesFailsTheDocument) {
+  X3dStage complete;
+  complete.drawing(DxfWriter().begin().face(1, kSquare).face(2, kSquare).end().text());
+  complete.colors({1, 2});
+  ASSERT_TRUE(writeX3dDocument(complete.dxf, complete.kDxfPath, complete.table, Settings{},
+                               nullptr, complete.sink));
+  const std::string& document = complete.sink.text;
+
+  // The document fits in the buffer: the sink sees it in one block when it is complete.
+  for (std::size_t capacity : {std::size_t{0}, document.size() - 1, document.size()}) {
+    SCOPED_TRACE(capacity);
+    X3dStage x3d;
+    ReadLog log;
+    x3d.drawing(DxfWriter().begin().face(1, kSquare).face(2, kSquare).end().text(), &log);
+    x3d.colors({1, 2});
+    FailingSink sink(capacity);
+    ConversionResult result =
+        writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
+    const bool fits = capacity == document.size();
+    EXPECT_EQ(result.failure, fits ? Failure::None : Failure::WriteFailed);
+    EXPECT_EQ(result.triangles, 4);
+    EXPECT_EQ(log.readThroughs, 4);
+    EXPECT_EQ(sink.writes, 1);
+    EXPECT_EQ(sink.text, document.substr(0, capacity));
+  }
+}
+
+TEST(Document, ConversionReportsWhatItsPassesFound) {
+  // Through the steps the program takes: the survey is the first read-through.
+  {
+    SCOPED_TRACE("drawing changed after the index pass");
+    ChangingDrawing drawing;
+    ReadLog log;
+    Conversion conversion;
+    ASSERT_TRUE(conversion.open(
+        std::make_unique<ChangingSource>(drawing.before.text(), 2, drawing.after.text(), &log),
+        "in.dxf"));
+    conversion.prepareMaterials(1, MaterialOverrides{});
+    StringSink sink;
+    ConversionResult result = conversion.write(sink, Settings{}, nullptr);
+    EXPECT_EQ(result.failure, Failure::CountMismatch);
+    EXPECT_EQ(result.number, 1);
+    EXPECT_EQ(result.line, ChangingDrawing::kAfterLines);
+    EXPECT_EQ(log.readThroughs, 3);
+  }
+  {
+    SCOPED_TRACE("a sink that refuses the first block");
+    DxfWriter dxf;
+    dxf.begin();
+    const std::size_t faces = 2 * OutputBuffer::kBufferBytes / 150;  // 150 bytes of points each
+    for (std::size_t i = 0; i < faces; ++i) dxf.face(1, kSquare);
+    dxf.face(2, kSquare).face(3, kSquare).end();
+    ReadLog log;
+    Conversion conversion;
+    ASSERT_TRUE(conversion.open(std::make_unique<ChangingSource>(dxf.text(), &log), "in.dxf"));
+    conversion.prepareMaterials(1, MaterialOverrides{});
+    FailingSink sink(100);
+    ConversionResult result = conversion.write(sink, Settings{}, nullptr);
+    EXPECT_EQ(result.failure, Failure::WriteFailed);
+    EXPECT_EQ(log.readThroughs, 1 + 2);  // the survey and color 1's two passes
+    EXPECT_EQ(sink.text.substr(0, 5), "<?xml");
+  }
+}
+
+TEST(Document, PublicApiWritesTheWorkedExample) {
+  CurrentDir inside(FACETOR_EXAMPLES);
+  ConversionOptions options;
+  options.settings.available = true;
+  options.settings.headerSeen = true;
+  options.randomSeed = 1718446530;
+  options.localTime = [] { return FakePlatform().time; };
+  StringSink sink;
+  ConversionResult result = convertDrawing("plate.dxf", sink, options);
+  ASSERT_TRUE(result) << describe(result, "plate.dxf");
+  EXPECT_EQ(result.triangles, 2);
+  EXPECT_EQ(result.linesParsed, 38);
+  EXPECT_TRUE(sink.text == readFile(std::string(FACETOR_TEST_DATA) + "/plate.x3d")) << sink.text;
+
+  for (const char* missing : {"no such drawing.dxf", "."}) {
+    SCOPED_TRACE(missing);
+    StringSink untouched;
+    EXPECT_EQ(convertDrawing(missing, untouched, options).failure, Failure::CantOpenDxf);
+    EXPECT_TRUE(untouched.text.empty());
+  }
 }
 
 }  // namespace

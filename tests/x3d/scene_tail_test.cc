@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "x3d_run.h"
+#include "documents.h"
+#include "facetor/facetor.h"
+#include "x3d/output_buffer.h"
 
 namespace facetor {
 namespace {
 
-using testing::X3dRun;
 using Lines = std::vector<std::string>;
 
 constexpr std::size_t kBoxLines = 48;   // scale box and label
@@ -21,13 +23,16 @@ constexpr std::size_t kRotationLines = 11;  // with the empty line after it
 
 Lines tail(std::int32_t t, bool headerSeen = true, bool scaleBoxOn = true,
            bool rotationOn = true) {
-  X3dRun x3d;
-  x3d.run.heightExtent = t;
-  x3d.run.headerSeen = headerSeen;
-  x3d.run.scaleBoxOn = scaleBoxOn;
-  x3d.run.rotationOn = rotationOn;
-  writeSceneTail(x3d.run);
-  return x3d.lines();
+  Settings settings;
+  settings.available = true;
+  settings.headerSeen = headerSeen;
+  settings.scaleBoxOn = scaleBoxOn;
+  settings.rotationOn = rotationOn;
+  StringSink sink;
+  OutputBuffer out(sink);
+  writeSceneTail(out, t, settings);
+  EXPECT_TRUE(out.finish());
+  return testing::documentLines(sink.text);
 }
 
 TEST(SceneTail, BoxPointsLabelAndViewpointsFollowTheHalfSize) {
@@ -62,6 +67,12 @@ TEST(SceneTail, BoxPointsLabelAndViewpointsFollowTheHalfSize) {
        "x:10000000 y:10000000 z:10000000",
        "0 0 40000000.00",
        "-20000000.00 20000000.00 20000000.00"},
+      {std::numeric_limits<std::int32_t>::max(),
+       {{0, "-2147483647 2147483647 2147483647"}, {12, "-1073741823.50 -2147483647 2147483647"},
+        {24, "0 1932735282.30 2147483647"}, {25, "-107374183.95 1932735282.30 1717986917.60"}},
+       "x:2147483647 y:2147483647 z:2147483647",
+       "0 0 8589934588.00",
+       "-4294967294.00 4294967294.00 4294967294.00"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.t);
