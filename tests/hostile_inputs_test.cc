@@ -170,7 +170,9 @@ struct HostileInputs : testing::ProgramCopy {
     EXPECT_EQ(scene.find("nan"), std::string::npos);
     EXPECT_NE(scene.find(row.holds), std::string::npos) << row.holds;
     after.erase(base + ".x3d");
-    EXPECT_EQ(after, before);
+    std::map<std::string, std::string> unchanged = before;
+    unchanged.erase(base + ".x3d");  // an older document is replaced
+    EXPECT_EQ(after, unchanged);
     keepDocument(output, "row" + std::to_string(&row - rows.data()));
   }
 
@@ -306,6 +308,18 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
       {"NUL bytes inside values", file("nul.dxf", nulValues), "nul.dxf", "", 2},
       {"numbers beyond the integer and float ranges", file("far.dxf", farOut), "far.dxf", "", 4,
        false, "340282346638528859811704183484516925440.00000 "},
+      // Nobody may make a file in the folder, but the older document is anyone's to write: it
+      // is written in place.
+      {"an older document in a folder nobody may write to",
+       [&](const fs::path& w) {
+         writeFile((w / "plate.dxf").string(), plate());
+         olderDocument(w, "plate.x3d");
+         fs::permissions(w / "plate.x3d", fs::perms::all);
+         fs::permissions(w, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+       },
+       "plate.dxf", "", 2, true},
       {"faces of all 256 colors", file("colors.dxf", allColors.text()), "colors.dxf", "", 512},
       {"a layer name of 50 MB",
        [](const fs::path& w) { writeLongLayer((w / "layer.dxf").string()); }, "layer.dxf", "", 2},
