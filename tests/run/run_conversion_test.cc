@@ -18,6 +18,7 @@
 #include "fake_platform.h"
 #include "run/conversion.h"
 #include "temp_dir.h"
+#include "test_streams.h"
 
 namespace facetor {
 namespace {
@@ -177,36 +178,6 @@ TEST_F(RunConversionTest, SurveyFailureComesBeforeAnySavePrompt) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.x3d")));
 }
 
-// A drawing that reads as `first` for its first passes and as `then` after them, as a file
-// changed behind the program's back would. A pass is a read from the start.
-class ChangingDrawing : public ByteSource {
- public:
-  ChangingDrawing(std::string first, std::string then, int passesBeforeChange)
-      : first_(std::move(first)), then_(std::move(then)), left_(passesBeforeChange) {}
-
-  std::size_t read(char* data, std::size_t size) override {
-    if (position_ == 0 && !started_) {
-      started_ = true;
-      --left_;
-    }
-    const std::string& text = left_ >= 0 ? first_ : then_;
-    std::size_t part = std::min(size, text.size() - std::min(position_, text.size()));
-    std::memcpy(data, text.data() + position_, part);
-    position_ += part;
-    return part;
-  }
-  void rewind() override {
-    position_ = 0;
-    started_ = false;
-  }
-
- private:
-  std::string first_, then_;
-  int left_;
-  std::size_t position_ = 0;
-  bool started_ = false;
-};
-
 // The names in a folder.
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -266,9 +237,8 @@ TEST_F(RunConversionTest, FailedDocumentsLeaveTheOutputAsItStood) {
       std::string changed = drawing;
       changed.replace(changed.find("62\r\n1\r\n"), 8, "62\r\n3\r\n");
       Conversion conversion;
-      ASSERT_TRUE(conversion.open(
-          std::make_unique<ChangingDrawing>(drawing, changed, /*passesBeforeChange=*/2),
-          dir.file("plate.dxf")));
+      ASSERT_TRUE(conversion.open(std::make_unique<testing::ChangingSource>(drawing, 2, changed),
+                                  dir.file("plate.dxf")));
       conversion.prepareMaterials(1, {});
       status = saveDocument(fake, conversion, Settings{}, dir.file("plate.dxf"), output);
     } else if (row.fault == Fault::CornerCode) {
