@@ -1,9 +1,11 @@
 #include "run/run_conversion.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -221,8 +223,10 @@ TEST_F(RunConversionTest, FailedDocumentsLeaveTheOutputAsItStood) {
       {"corner code, over an older document", Fault::CornerCode, true, cornerMessage},
       {"count check", Fault::CountCheck, false, countMessage},
       {"count check, over an older document", Fault::CountCheck, true, countMessage},
+#ifndef _WIN32
       {"failed write", Fault::FailedWrite, false, writeMessage},
       {"failed write, over an older document", Fault::FailedWrite, true, writeMessage},
+#endif
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -245,6 +249,7 @@ TEST_F(RunConversionTest, FailedDocumentsLeaveTheOutputAsItStood) {
       writeFile(dir.file("plate.dxf"), cut);
       status = runConversion(fake, dir.file("plate.dxf"));
     } else {
+#ifndef _WIN32
       // A file size limit makes the system refuse the document's first block.
       writeFile(dir.file("plate.dxf"), drawing);
       rlimit original{};
@@ -256,6 +261,7 @@ TEST_F(RunConversionTest, FailedDocumentsLeaveTheOutputAsItStood) {
       status = runConversion(fake, dir.file("plate.dxf"));
       setrlimit(RLIMIT_FSIZE, &original);
       signal(SIGXFSZ, SIG_DFL);
+#endif
     }
     EXPECT_EQ(status, -1);
     ASSERT_EQ(fake.boxes.size(), 1u);
@@ -267,6 +273,7 @@ TEST_F(RunConversionTest, FailedDocumentsLeaveTheOutputAsItStood) {
   }
 }
 
+#ifndef _WIN32
 // A new document takes the place of the older one with its permissions, and through a link
 // the link's target is replaced while the link stays.
 TEST_F(RunConversionTest, ReplacedDocumentsKeepPermissionsAndLinks) {
@@ -299,6 +306,8 @@ TEST_F(RunConversionTest, ReplacedDocumentsKeepPermissionsAndLinks) {
   EXPECT_EQ(readFile(dir.file("elsewhere/target.x3d")), document);
   EXPECT_EQ(namesIn(dir.file("elsewhere")), std::vector<std::string>{"target.x3d"});
 }
+
+#endif
 
 }  // namespace
 }  // namespace facetor
