@@ -79,29 +79,25 @@ bool DocumentFile::open(const std::string& path) {
   destination_ = path;
   std::error_code error;
 #ifndef _WIN32
-  // A link is written through: its target is the file to replace.
-  if (fs::is_symlink(fs::symlink_status(path, error))) {
-    fs::path target = fs::canonical(path, error);
-    if (!error) destination_ = target.string();
+  // A link is written through: the file it names, existing or not, is the one to replace.
+  fs::path target = path;
+  for (int hops = 0; fs::is_symlink(fs::symlink_status(target, error)); ++hops) {
+    fs::path next = fs::read_symlink(target, error);
+    if (error || hops == 40) return openInPlace();  // a loop: opening it fails as it would
+    target = next.is_absolute() ? next : target.parent_path() / next;
   }
+  destination_ = target.string();
 #endif
   const fs::file_status status = fs::status(nativePath(destination_), error);
   const bool exists = fs::exists(status);
   if (fs::is_directory(status)) return false;
-  if (exists && !fs::is_regular_file(status)) {
-    // A device or a pipe takes the document as it comes.
-    file_ = std::fopen(destination_.c_str(), "wb");
-    return file_ != nullptr;
-  }
+  // A device or a pipe takes the document as it comes.
+  if (exists && !fs::is_regular_file(status)) return openInPlace();
   if (exists && !writable(destination_)) return false;
 
   int fd = createTemporary(folderOf(destination_), temporaryPath_);
-  if (fd < 0) {
-    // A file in a folder the user cannot write to: written in place, as it can be.
-    if (!exists) return false;
-    file_ = std::fopen(destination_.c_str(), "wb");
-    return file_ != nullptr;
-  }
+  // A file in a folder the user cannot write to: written in place, as it can be.
+  if (fd < 0) return exists && openInPlace();
 #ifndef _WIN32
   // The new file takes the place, and so the owner and permissions, of the one it replaces.
   // Where the owner cannot be kept (only root may give a file away), the permissions still are.
@@ -125,6 +121,11 @@ bool DocumentFile::open(const std::string& path) {
     return false;
   }
   return true;
+}
+
+bool DocumentFile::openInPlace() {
+  file_ = std::fopen(destination_.c_str(), "wb");
+  return file_ != nullptr;
 }
 
 bool DocumentFile::write(const char* data, std::size_t size) {

@@ -41,6 +41,8 @@ class DocumentFile : public ByteSink {
   bool replacesAtEnd() const { return !temporaryPath_.empty(); }
 
  private:
+  bool openInPlace();
+
   std::FILE* file_ = nullptr;
   std::string destination_;    // the file the document becomes
   std::string temporaryPath_;  // the new file, or empty when writing in place

@@ -305,6 +305,13 @@ TEST_F(RunConversionTest, ReplacedDocumentsKeepPermissionsAndLinks) {
   EXPECT_TRUE(std::filesystem::is_symlink(output));
   EXPECT_EQ(readFile(dir.file("elsewhere/target.x3d")), document);
   EXPECT_EQ(namesIn(dir.file("elsewhere")), std::vector<std::string>{"target.x3d"});
+
+  // A link to a file not there yet makes that file.
+  std::filesystem::remove(output);
+  std::filesystem::create_symlink("elsewhere/new.x3d", output);
+  EXPECT_EQ(runConversion(platform, input), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(output));
+  EXPECT_EQ(readFile(dir.file("elsewhere/new.x3d")), document);
 }
 
 #endif
