@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,15 @@ TEST_F(RunConversionTest, CommandLineConversionEndsWithTheCompletionReport) {
   EXPECT_EQ(platform.boxes[0].caption, "Facetor - DXF 3DFACE to X3D converter");
   EXPECT_FALSE(readFile(cfg()).empty());
   keepDocument(dir.file("plate.x3d"));
+
+  // A second run replaces the document, leaving nothing else beside it.
+  const std::string document = readFile(dir.file("plate.x3d"));
+  writeFile(dir.file("plate.x3d"), "an older document\r\n");
+  EXPECT_EQ(runConversion(platform, input), 0);
+  EXPECT_EQ(readFile(dir.file("plate.x3d")), document);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            3);  // the drawing, the document and the settings file
 }
 
 TEST_F(RunConversionTest, SavePromptOffersTheDerivedNameAndCanBeCancelled) {
