@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dxf/byte_source.h"
 #include "dxf/scanner.h"
