@@ -17,6 +17,7 @@
 #include "dxf/survey.h"
 #include "dxf_writer.h"
 #include "temp_dir.h"
+#include "test_streams.h"
 
 namespace facetor {
 namespace {
@@ -205,8 +206,8 @@ TEST_F(ScannerTest, ScanColorSkipsTheSixthLineOfAFaceWithout62) {
   // skips the first face's line 6, the pairs shift and its last 0.0 hides the second face.
   DxfWriter w(false);
   w.begin();
-  w.rawFace("", "", {"0.0"});  // lines 5 to 32
-  w.face(3, cornersOf(3)).end();            // lines 33 to 62, then 63 to 66
+  w.rawFace("", "", {"0.0"});     // lines 5 to 32
+  w.face(3, cornersOf(3)).end();  // lines 33 to 62, then 63 to 66
   openText(w.text());
   std::vector<Fields> faces;
   EXPECT_EQ(dxf_.scanColor(3, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
@@ -214,22 +215,6 @@ TEST_F(ScannerTest, ScanColorSkipsTheSixthLineOfAFaceWithout62) {
   EXPECT_EQ(faces, std::vector<Fields>{recordOf(3, cornersOf(3))});
   EXPECT_EQ(dxf_.lineNo(), 66);
 }
-
-// A drawing in memory.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t read(char* data, std::size_t size) override {
-    std::size_t n = bytes_.copy(data, size, position_);
-    position_ += n;
-    return n;
-  }
-  void rewind() override { position_ = 0; }
-
- private:
-  std::string bytes_;
-  std::size_t position_ = 0;
-};
 
 TEST_F(ScannerTest, OpeningASourceStartsAFreshScanOfIt) {
   // A scan that ended on the EOF entity of a file; the source then opened starts at its first
@@ -240,7 +225,7 @@ TEST_F(ScannerTest, OpeningASourceStartsAFreshScanOfIt) {
 
   DxfWriter w(false);
   w.begin().face(9, cornersOf(9)).end();
-  dxf_.open(std::make_unique<MemorySource>(w.text()));
+  dxf_.open(std::make_unique<testing::ChangingSource>(w.text()));
   EXPECT_EQ(dxf_.lineNo(), 0);
   EXPECT_FALSE(dxf_.endReached());
   for (int scan = 0; scan < 2; ++scan) {  // the second after restart()
