@@ -2,10 +2,13 @@
 # Installs the build into a fresh prefix and uses it as a user would: the program beside its
 # settings file, the desktop entry, the icon and the manual page.
 #
-# usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
+# usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR [EMULATOR...]
+# A program built for another machine runs through EMULATOR and its arguments.
 set -euo pipefail
 
 cmake=$1 build=$2 source=$3
+shift 3
+emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -20,14 +23,15 @@ done
 # The installed settings file is the one the program makes when it has none.
 mkdir "$work/fresh"
 cp "$build/facetor" "$work/fresh/facetor"
-(cd "$work/fresh" && ./facetor --ui=console missing.dxf >/dev/null 2>&1) || true
+(cd "$work/fresh" && "${emulator[@]}" ./facetor --ui=console missing.dxf >/dev/null 2>&1) || true
 cmp "$work/fresh/facetor.cfg" "$prefix/bin/facetor.cfg" ||
   fail "the installed facetor.cfg is not the default settings file"
 
 # A conversion with the installed program reads that file and leaves it alone.
 chmod a-w "$prefix/bin" "$prefix/bin/facetor.cfg"
 cp "$source/examples/plate.dxf" "$work/plate.dxf"
-(cd "$work" && "$prefix/bin/facetor" --ui=console plate.dxf >"$work/out" 2>"$work/err") ||
+(cd "$work" &&
+  "${emulator[@]}" "$prefix/bin/facetor" --ui=console plate.dxf >"$work/out" 2>"$work/err") ||
   fail "the installed program failed: $(cat "$work/err")"
 [ ! -s "$work/err" ] || fail "unexpected message: $(cat "$work/err")"
 cmp -s <(sed -e '5,7d' "$work/plate.x3d") <(sed -e '5,7d' "$source/tests/data/plate.x3d") ||

@@ -50,7 +50,13 @@ inline Outcome runProgram(const ProgramRun& run, const std::vector<std::string>&
   if (run.input == Stdin::Text) writeFile(inPath, run.text);
   const std::string outPath = run.captureDir + "/stdout.txt";
   const std::string errPath = run.captureDir + "/stderr.txt";
-  std::vector<char*> argv = {const_cast<char*>(run.exe.c_str())};
+  std::vector<char*> argv;
+#ifdef FACETOR_EMULATOR
+  // A program built for another machine runs through the emulator, as the tests themselves do.
+  static const std::vector<std::string> emulator = {FACETOR_EMULATOR};
+  for (const std::string& word : emulator) argv.push_back(const_cast<char*>(word.c_str()));
+#endif
+  argv.push_back(const_cast<char*>(run.exe.c_str()));
   for (const std::string& argument : run.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
