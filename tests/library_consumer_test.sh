@@ -2,10 +2,19 @@
 # Installs the library into a fresh prefix and builds the example program against it with
 # find_package(facetor), as a project of its own would; the program then converts the sample.
 #
-# usage: library_consumer_test.sh CMAKE BUILD_DIR SOURCE_DIR
+# usage: library_consumer_test.sh CMAKE BUILD_DIR SOURCE_DIR [TOOLCHAIN_FILE [EMULATOR...]]
+# A cross build's library is built against with its toolchain file, and the example program
+# runs through EMULATOR and its arguments.
 set -euo pipefail
 
 cmake=$1 build=$2 source=$3
+shift 3
+toolchain=() emulator=()
+if [ $# -gt 0 ]; then
+  toolchain=(-DCMAKE_TOOLCHAIN_FILE="$1")
+  shift
+  emulator=("$@")
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -18,11 +27,13 @@ done
 [ "$(find "$work/prefix/include" -type f | wc -l)" = 1 ] || fail "more than the one header installed"
 
 "$cmake" -S "$source/examples/library" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null || fail "the example does not configure"
+  -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" >/dev/null ||
+  fail "the example does not configure"
 "$cmake" --build "$work/example" >/dev/null || fail "the example does not build"
 
 cp "$source/examples/plate.dxf" "$work/plate.dxf"
-out=$("$work/example/dxf2x3d" "$work/plate.dxf" "$work/plate.x3d") || fail "the example failed"
+out=$("${emulator[@]}" "$work/example/dxf2x3d" "$work/plate.dxf" "$work/plate.x3d") ||
+  fail "the example failed"
 [ "$out" = "2 triangles from 38 lines" ] || fail "the example said: $out"
 # The same document as the program's, but for the clock and the settings file it has not read.
 grep -q "debug bits (x|x|x|v|c|a|b|r)= 00010011 -->" "$work/plate.x3d" || fail "wrong debug bits"
@@ -32,7 +43,7 @@ diff <(grep -v -e ExportTime -e ExportDate -e 'debug bits' -e OriginalFile "$wor
 
 # A drawing that fails is described in the program's words.
 printf 'hello\r\n' >"$work/notes.dxf"
-if "$work/example/dxf2x3d" "$work/notes.dxf" "$work/notes.x3d" 2>"$work/err"; then
+if "${emulator[@]}" "$work/example/dxf2x3d" "$work/notes.dxf" "$work/notes.x3d" 2>"$work/err"; then
   fail "a drawing without faces converted"
 fi
 grep -q "^Probably Not DXF file:" "$work/err" || fail "the failure was described as: $(cat "$work/err")"
