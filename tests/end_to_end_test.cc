@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,6 +153,43 @@ TEST_F(EndToEnd, WithoutArgumentTheOpenPromptReadsStandardInput) {
             "No such file: missing.dxf\nfacetor: error: Probably Not DXF file:\n"
             "Please check the file name/format!\n" +
                 std::filesystem::canonical(dir.path()).string() + "/notes.dxf line: 4\n");
+}
+
+// Stopped while the document is being written, the program removes the unfinished file: the
+// older document stays as it was, and nothing else is left.
+TEST_F(EndToEnd, AStoppedRunLeavesTheOlderDocument) {
+  // Many colors, so that the passes take long enough to be caught at.
+  tools::DrawingOptions options;
+  options.targetBytes = 8u << 20;
+  options.colors = 64;
+  std::FILE* file = std::fopen(dir.file("big.dxf").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(tools::writeDrawing(file, options).ok);
+  std::fclose(file);
+  writeFile(dir.file("big.x3d"), "an older document\r\n");
+  auto unfinished = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().rfind(".facetor-", 0) == 0) return true;
+    }
+    return false;
+  };
+
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    bool stopped = false;
+    const std::string folder = dir.path().string();
+    Outcome outcome = runProgram({exe, {"big.dxf"}, folder, folder, Stdin::DevNull, "", false}, {},
+                                 [&](pid_t pid) {
+                                   if (!stopped && unfinished()) {
+                                     kill(pid, number);
+                                     stopped = true;
+                                   }
+                                 });
+    ASSERT_TRUE(stopped) << "the run ended before its document was caught half written";
+    EXPECT_EQ(outcome.stoppedBy, number);
+    EXPECT_FALSE(unfinished());
+    EXPECT_EQ(readFile(dir.file("big.x3d")), "an older document\r\n");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -7,6 +8,7 @@
 
 #include "run/posix_command_line.h"
 #include "run/run_conversion.h"
+#include "x3d/document_file.h"
 
 namespace {
 
@@ -44,6 +46,26 @@ void keepStandardStreamsOpen() {
   }
 }
 
+// Interrupted, hung up on or asked to stop while a document is being written, the program
+// removes that unfinished file and then stops as the signal would have stopped it.
+extern "C" void stopWithoutDocument(int number) {
+  facetor::removeDocumentInProgress();
+  signal(number, SIG_DFL);
+  raise(number);
+}
+
+void removeUnfinishedDocumentOnStop() {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    // A signal ignored by whoever started the program (nohup) stays ignored.
+    if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction stop {};
+    stop.sa_handler = stopWithoutDocument;
+    sigemptyset(&stop.sa_mask);
+    sigaction(number, &stop, nullptr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +88,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  removeUnfinishedDocumentOnStop();
   auto platform = facetor::makePosixPlatform(command.interface);
   int status = facetor::runConversion(*platform, command.drawing);
   return status < 0 ? 255 : status;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -61,6 +62,10 @@ int createTemporary(const std::string& folder, std::string& path) {
   return -1;
 }
 
+// The new file a document is being written to, for removeDocumentInProgress: the text of
+// DocumentFile::temporaryPath_, which stays unchanged while it is named here.
+std::atomic<const char*> documentInProgress{nullptr};
+
 // Whether the regular file at `path` can be opened for writing; it is not emptied.
 bool writable(const std::string& path) {
   std::FILE* probe = std::fopen(path.c_str(), "r+b");
@@ -107,6 +112,7 @@ bool DocumentFile::open(const std::string& path) {
     [[maybe_unused]] int permitted = fchmod(fd, old.st_mode & 07777);
   }
   file_ = fdopen(fd, "wb");
+  if (file_ != nullptr) documentInProgress = temporaryPath_.c_str();
 #else
   file_ = _fdopen(fd, "wb");
 #endif
@@ -157,6 +163,7 @@ bool DocumentFile::commit() {
 #endif
   }
   if (!written) std::remove(temporaryPath_.c_str());
+  documentInProgress = nullptr;
   temporaryPath_.clear();
   return written;
 }
@@ -165,7 +172,15 @@ void DocumentFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   if (!temporaryPath_.empty()) std::remove(temporaryPath_.c_str());
+  documentInProgress = nullptr;
   temporaryPath_.clear();
+}
+
+void removeDocumentInProgress() {
+#ifndef _WIN32
+  static_assert(std::atomic<const char*>::is_always_lock_free);
+  if (const char* path = documentInProgress.load()) unlink(path);
+#endif
 }
 
 }  // namespace facetor

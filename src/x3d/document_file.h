@@ -49,4 +49,8 @@ class DocumentFile : public ByteSink {
   bool failed_ = false;
 };
 
+/// Removes the new file of the document being written, if any, so that a program stopped by a
+/// signal half way leaves nothing behind. Safe to call from a signal handler.
+void removeDocumentInProgress();
+
 }  // namespace facetor

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@ struct ProgramRun {
 
 struct Outcome {
   int status = -1;  // the exit status, or -1 when the process did not exit by itself
+  int stoppedBy = 0;  // the signal that ended the process, or 0
   std::string out;
   std::string err;
 };
@@ -43,8 +45,10 @@ struct Outcome {
 /// Runs the program and waits at most a minute for it; a run that takes longer is killed and
 /// fails the test. The program finds no display unless `environment` gives it one, so it speaks
 /// through the console.
-/// `environment` holds variables set for the run, as "NAME=value".
-inline Outcome runProgram(const ProgramRun& run, const std::vector<std::string>& environment = {}) {
+/// `environment` holds variables set for the run, as "NAME=value". `whileRunning`, when given,
+/// is called with the process id every millisecond until the program has ended.
+inline Outcome runProgram(const ProgramRun& run, const std::vector<std::string>& environment = {},
+                          const std::function<void(pid_t)>& whileRunning = {}) {
   const std::string inPath =
       run.input == Stdin::Text ? run.captureDir + "/stdin.txt" : std::string("/dev/null");
   if (run.input == Stdin::Text) writeFile(inPath, run.text);
@@ -92,15 +96,17 @@ inline Outcome runProgram(const ProgramRun& run, const std::vector<std::string>&
   int wstatus = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (whileRunning) whileRunning(pid);
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
       ADD_FAILURE() << run.exe << " did not end within a minute";
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(whileRunning ? 1 : 5));
   }
   if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) outcome.stoppedBy = WTERMSIG(wstatus);
   outcome.out = readFile(outPath);
   outcome.err = readFile(errPath);
   return outcome;
