@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 constexpr int kCreateNew = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
-int createNew(const std::string& path) { return _open(path.c_str(), kCreateNew, _S_IREAD | _S_IWRITE); }
+int createNew(const std::string& path) {
+  return _open(path.c_str(), kCreateNew, _S_IREAD | _S_IWRITE);
+}
 #else
 // The usual permissions of a new file: the process's umask applies.
 int createNew(const std::string& path) {
@@ -47,8 +49,8 @@ std::string folderOf(const std::string& path) {
 // A new, empty file in `folder` under a name of its own, open for writing; its path goes into
 // `path`. -1 when none can be made there.
 int createTemporary(const std::string& folder, std::string& path) {
-  auto seed = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  auto seed =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 64; ++attempt) {
     char name[48];
     std::snprintf(name, sizeof name, ".facetor-%08llx.tmp",
@@ -156,8 +158,8 @@ bool DocumentFile::commit() {
   if (!replacesAtEnd()) return written;
   if (written) {
 #ifdef _WIN32
-    written = MoveFileExA(temporaryPath_.c_str(), destination_.c_str(),
-                          MOVEFILE_REPLACE_EXISTING) != 0;
+    written =
+        MoveFileExA(temporaryPath_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     written = std::rename(temporaryPath_.c_str(), destination_.c_str()) == 0;
 #endif
