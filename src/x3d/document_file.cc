@@ -15,6 +15,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -68,6 +69,26 @@ int createTemporary(const std::string& folder, std::string& path) {
 // DocumentFile::temporaryPath_, which stays unchanged while it is named here.
 std::atomic<const char*> documentInProgress{nullptr};
 
+// Holds back, while it lives, the signals on which the program removes the new file: the file
+// is made and named for removeDocumentInProgress, or moved and no longer named, at once.
+class StopSignalsHeld {
+ public:
+#ifdef _WIN32
+  StopSignalsHeld() = default;
+#else
+  StopSignalsHeld() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, number);
+    pthread_sigmask(SIG_BLOCK, &stop, &before_);
+  }
+  ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+#endif
+};
+
 // Whether the regular file at `path` can be opened for writing; it is not emptied.
 bool writable(const std::string& path) {
   std::FILE* probe = std::fopen(path.c_str(), "r+b");
@@ -102,6 +123,7 @@ bool DocumentFile::open(const std::string& path) {
   if (exists && !fs::is_regular_file(status)) return openInPlace();
   if (exists && !writable(destination_)) return false;
 
+  StopSignalsHeld held;
   int fd = createTemporary(folderOf(destination_), temporaryPath_);
   // A file in a folder the user cannot write to: written in place, as it can be.
   if (fd < 0) return exists && openInPlace();
@@ -156,6 +178,7 @@ bool DocumentFile::commit() {
   written = std::fclose(file_) == 0 && written;
   file_ = nullptr;
   if (!replacesAtEnd()) return written;
+  StopSignalsHeld held;
   if (written) {
 #ifdef _WIN32
     written =
