@@ -123,7 +123,7 @@ bool DocumentFile::open(const std::string& path) {
   if (exists && !fs::is_regular_file(status)) return openInPlace();
   if (exists && !writable(destination_)) return false;
 
-  StopSignalsHeld held;
+  [[maybe_unused]] StopSignalsHeld held;
   int fd = createTemporary(folderOf(destination_), temporaryPath_);
   // A file in a folder the user cannot write to: written in place, as it can be.
   if (fd < 0) return exists && openInPlace();
@@ -178,7 +178,7 @@ bool DocumentFile::commit() {
   written = std::fclose(file_) == 0 && written;
   file_ = nullptr;
   if (!replacesAtEnd()) return written;
-  StopSignalsHeld held;
+  [[maybe_unused]] StopSignalsHeld held;
   if (written) {
 #ifdef _WIN32
     written =
