@@ -96,10 +96,10 @@ void overrideMaterial(ColorTable& table, std::int32_t color, std::string_view ma
 }
 
 void overrideMaterials(ColorTable& table, const MaterialOverrides& overrides) {
-  for (ColorRecord& record : table) {
-    if (record.color < 0 || record.color >= static_cast<std::int32_t>(overrides.size())) continue;
-    const std::optional<std::string>& material = overrides[static_cast<std::size_t>(record.color)];
-    if (material) record.material = *material;
+  for (std::size_t color = 0; color < overrides.size(); ++color) {
+    if (overrides[color]) {
+      overrideMaterial(table, static_cast<std::int32_t>(color), *overrides[color]);
+    }
   }
 }
 

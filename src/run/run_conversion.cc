@@ -67,7 +67,7 @@ int runConversion(Platform& platform, std::string_view commandLine) {
   }
   // The only seeding of the run: random materials depend on the second the run started in.
   const auto seed = static_cast<std::uint32_t>(platform.calendarSeconds());
-  const Settings settings = settingsFile.isOpen() ? readSettings(settingsFile) : Settings{};
+  const Settings settings = readSettings(settingsFile);
   conversion.prepareMaterials(seed, settings.materials);
 
   if (inputFromDialog && !askX3dPath(platform, x3dPath)) return -1;

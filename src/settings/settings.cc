@@ -111,7 +111,8 @@ bool openSettings(const std::string& path, LineReader& file) {
 
 Settings readSettings(LineReader& file) {
   Settings settings;
-  settings.available = true;
+  settings.available = file.isOpen();
+  if (!settings.available) return settings;
   bool inSection = false;
   for (;;) {
     bool delivered = file.readLine();

@@ -27,7 +27,7 @@ std::string settingsPathFor(std::string_view executablePath);
 bool openSettings(const std::string& path, LineReader& file);
 
 /// Reads the switches, the header and the material pairs from the open settings file, and
-/// closes it. Material pairs are kept for the colors 0 to 255; a later pair for a color
+/// closes it. Without an open file: no settings file, the switches at their start values. Material pairs are kept for the colors 0 to 255; a later pair for a color
 /// replaces an earlier one.
 Settings readSettings(LineReader& file);
 
