@@ -1,0 +1,51 @@
+#include "x3d/group_text.h"
+
+#include <cstring>
+
+namespace facetor {
+
+void writeGroupHead(OutputBuffer& out, std::int32_t color) {
+  out.write("<Transform DEF='Color");
+  out.writeInt(color);
+  out.write("Group'><Shape>\r\n<IndexedFaceSet solid='false' coordIndex='\r\n");
+}
+
+void writeGroupPointsStart(OutputBuffer& out) { out.write("'>\r\n<Coordinate point='\r\n"); }
+
+void writeGroupTail(OutputBuffer& out, std::int32_t color) {
+  out.write("'/>\r\n</IndexedFaceSet>\r\n<Appearance><ProtoInstance name='dxfColor");
+  out.writeInt(color);
+  out.write("' containerField='material'/>\r\n</Appearance>\r\n</Shape>\r\n</Transform>\r\n");
+}
+
+char* indexLine(char* out, std::int64_t& triangles) {
+  std::int64_t first = 3 * triangles++;
+  out = formatInt(out, first);
+  *out++ = ' ';
+  out = formatInt(out, first + 1);
+  *out++ = ' ';
+  out = formatInt(out, first + 2);
+  std::memcpy(out, " -1\r\n", 5);
+  return out + 5;
+}
+
+// Each corner is formatted once and copied where it repeats.
+char* pointLines(char* out, const FaceRecord& face, int triangles) {
+  char corner[4][kPointLineChars];
+  std::size_t length[4];
+  int corners = triangles == 2 ? 4 : 3;
+  for (int i = 0; i < corners; ++i) {
+    auto c = static_cast<std::size_t>(i);
+    length[c] = static_cast<std::size_t>(formatPoint(corner[c], face.x[c], face.y[c], face.z[c]) -
+                                         corner[c]);
+  }
+  static constexpr std::size_t kOrder[6] = {0, 1, 2, 2, 3, 0};
+  for (int i = 0; i < 3 * triangles; ++i) {
+    std::size_t c = kOrder[i];
+    std::memcpy(out, corner[c], length[c]);
+    out += length[c];
+  }
+  return out;
+}
+
+}  // namespace facetor
