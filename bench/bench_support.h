@@ -2,16 +2,26 @@
 
 #pragma once
 
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// psapi.h needs the types of windows.h.
+#include <psapi.h>
+#else
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "dxf_writer.h"
@@ -41,11 +51,50 @@ inline bool parseNumber(std::string_view text, std::uint64_t& out) {
   return true;
 }
 
+/// The peak memory of this process in KiB: the peak resident set, on Windows the peak working
+/// set.
 inline long peakRssKiB() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;  // KiB on Linux
+#endif
 }
+
+/// A new empty folder in the system's temporary folder, named `prefix` and a number, removed
+/// with its content when the object goes; its path is empty when no folder could be made.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view prefix) {
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    auto number = static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::filesystem::path folder = temp / (std::string(prefix) + std::to_string(number));
+      if (std::filesystem::create_directory(folder, error)) {
+        path_ = std::move(folder);
+        return;
+      }
+      number = number * 6364136223846793005u + 1442695040888963407u;
+    }
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 /// Best and median of a set of timings.
 struct Timing {

@@ -7,7 +7,7 @@
 //   convert_bench [--size BYTES --colors C] [--spread] [--lf] [--repeat N]
 //
 // Without --size and --colors it runs the two standard cases: 100 MB with 8 colors and 10 MB
-// with 64 colors. Each drawing is generated in a fresh folder under /tmp, converted once to
+// with 64 colors. Each drawing is generated in a fresh temporary folder, converted once to
 // warm the page cache and then N times (default 3), and removed at the end. Throughput counts
 // every read of the drawing: (1 + 2 C) x size / time.
 
@@ -80,12 +80,12 @@ int usage(const char* problem) {
 }
 
 bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
-  char pattern[] = "/tmp/convert_bench_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    std::perror("convert_bench: mkdtemp");
+  const facetor::bench::ScratchFolder scratch("convert_bench_");
+  const std::filesystem::path& folder = scratch.path();
+  if (folder.empty()) {
+    std::fprintf(stderr, "convert_bench: cannot make a folder for the drawing\n");
     return false;
   }
-  const std::filesystem::path folder = pattern;
   const std::string drawing = (folder / "drawing.dxf").string();
   facetor::tools::DrawingOptions options;
   options.targetBytes = c.size;
@@ -112,8 +112,6 @@ bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
         reads / timing.median / 1e9, facetor::bench::peakRssKiB(),
         ok ? "" : "  (the conversion FAILED)");
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return ok;
 }
 

@@ -3,11 +3,8 @@
 //
 //   survey_bench [--size BYTES] [--colors C] [--lf] [--repeat N] [DRAWING.dxf]
 //
-// Without a drawing one of about BYTES (default 100M) is generated in /tmp and deleted at the
-// end. Every pass runs once to warm the page cache and then N times (default 5).
-
-#include <sys/resource.h>
-#include <unistd.h>
+// Without a drawing one of about BYTES (default 100M) is generated in a temporary folder and
+// deleted at the end. Every pass runs once to warm the page cache and then N times (default 5).
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -106,15 +104,14 @@ int main(int argc, char** argv) {
   }
 
   bool generated = options.path.empty();
+  std::optional<facetor::bench::ScratchFolder> scratch;
   if (generated) {
-    char name[] = "/tmp/survey_bench_XXXXXX.dxf";
-    int fd = mkstemps(name, 4);
-    if (fd < 0) {
-      std::perror("survey_bench: mkstemps");
+    scratch.emplace("survey_bench_");
+    if (scratch->path().empty()) {
+      std::fprintf(stderr, "survey_bench: cannot make a folder for the drawing\n");
       return 1;
     }
-    close(fd);
-    options.path = name;
+    options.path = (scratch->path() / "drawing.dxf").string();
     facetor::tools::DrawingOptions drawing;
     drawing.targetBytes = options.size;
     drawing.colors = options.colors;
@@ -171,7 +168,6 @@ int main(int argc, char** argv) {
   });
   if (!surveyed) {
     std::fprintf(stderr, "survey_bench: %s\n", facetor::describe(surveyed, options.path).c_str());
-    if (generated) std::remove(options.path.c_str());
     return 1;
   }
 
@@ -192,6 +188,5 @@ int main(int argc, char** argv) {
   std::printf("\nfaces of color %d: %lld\n", color, static_cast<long long>(faces));
   std::printf("peak RSS %ld KiB (%ld KiB before the passes)\n", peakRssKiB(), rssBefore);
 
-  if (generated) std::remove(options.path.c_str());
   return 0;
 }
