@@ -1,0 +1,138 @@
+# The program's install rules, and the packages made from them with CPack: the Debian package
+# (a build with FACETOR_DEB_LAYOUT, `cpack -G DEB`) and the Windows zip (a Windows build,
+# `cpack -G ZIP`). The packages hold the component Runtime only; the library's header, static
+# library and CMake files (component Development) go to `cmake --install` users alone.
+
+set(facetor_maintainer "facetor developers <facetor@example.org>")
+set(facetor_summary "convert the 3D faces of ASCII DXF drawings into X3D scenes")
+
+if(WIN32)
+  # The zip: the program, its default settings file beside it, the README and the licence as
+  # text files with Windows line ends.
+  install(TARGETS facetor RUNTIME DESTINATION . COMPONENT Runtime)
+  install(FILES resources/facetor.cfg DESTINATION . COMPONENT Runtime)
+  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" text "${text}")
+    list(GET text 0 source)
+    list(GET text 1 target)
+    file(READ ${PROJECT_SOURCE_DIR}/${source} content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE ${PROJECT_BINARY_DIR}/package/${target} "${content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    install(FILES ${PROJECT_BINARY_DIR}/package/${target} DESTINATION . COMPONENT Runtime)
+  endforeach()
+else()
+  # The manual page carries the version; the package's copy is compressed reproducibly.
+  configure_file(resources/facetor.1 facetor.1 @ONLY)
+  set(manual_page ${PROJECT_BINARY_DIR}/facetor.1)
+  if(FACETOR_DEB_LAYOUT)
+    find_program(GZIP_EXECUTABLE gzip REQUIRED)
+    add_custom_command(OUTPUT facetor.1.gz
+      COMMAND ${GZIP_EXECUTABLE} -9nkf facetor.1
+      DEPENDS ${manual_page} VERBATIM)
+    add_custom_target(facetor_manual_page ALL DEPENDS facetor.1.gz)
+    set(manual_page ${PROJECT_BINARY_DIR}/facetor.1.gz)
+  endif()
+
+  if(FACETOR_DEB_LAYOUT)
+    # Debian's layout: the program in its own folder, where /proc/self/exe finds it through the
+    # link in bin; beside it a link to the settings file in etc, which the package marks as a
+    # conffile, so that an upgrade keeps the user's edits. Nothing that the program writes
+    # lands beside it: the link stands there even when the file it names is gone.
+    set(program_dir lib/facetor)
+    set(settings_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/facetor)
+    install(TARGETS facetor RUNTIME DESTINATION ${program_dir} COMPONENT Runtime)
+    install(FILES packaging/debian/facetor.cfg DESTINATION ${settings_dir} COMPONENT Runtime)
+    set(links ${PROJECT_BINARY_DIR}/package/links)
+    file(MAKE_DIRECTORY ${links})
+    file(CREATE_LINK ../${program_dir}/facetor ${links}/facetor SYMBOLIC)
+    file(CREATE_LINK ${settings_dir}/facetor.cfg ${links}/facetor.cfg SYMBOLIC)
+    install(FILES ${links}/facetor DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    install(FILES ${links}/facetor.cfg DESTINATION ${program_dir} COMPONENT Runtime)
+
+    # The documentation Debian asks of every package.
+    set(facetor_debian_doc ${PROJECT_BINARY_DIR}/package/doc)
+    set(FACETOR_MAINTAINER "${facetor_maintainer}")
+    configure_file(packaging/debian/changelog.in ${facetor_debian_doc}/changelog @ONLY)
+    add_custom_command(OUTPUT ${facetor_debian_doc}/changelog.gz
+      COMMAND ${GZIP_EXECUTABLE} -9nkf changelog
+      WORKING_DIRECTORY ${facetor_debian_doc}
+      DEPENDS ${facetor_debian_doc}/changelog VERBATIM)
+    add_custom_target(facetor_changelog ALL DEPENDS ${facetor_debian_doc}/changelog.gz)
+    install(FILES packaging/debian/copyright ${facetor_debian_doc}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/facetor COMPONENT Runtime)
+  else()
+    # Installed, the program finds its settings file beside it, as it was made on first run.
+    install(TARGETS facetor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    install(FILES resources/facetor.cfg DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  endif()
+
+  # The desktop entry lets file managers open DXF drawings with the program; it names the
+  # program by its full path under the prefix the install is run with.
+  set(desktop_entry ${PROJECT_BINARY_DIR}/install/facetor.desktop)
+  install(CODE "
+    set(FACETOR_INSTALLED_EXE \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/facetor\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/resources/facetor.desktop.in\"
+                   \"${desktop_entry}\" @ONLY)" COMPONENT Runtime)
+  install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+          COMPONENT Runtime)
+  install(FILES resources/facetor.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Runtime)
+  install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+endif()
+
+# --- CPack ----------------------------------------------------------------------------------
+set(CPACK_PACKAGE_NAME facetor)
+set(CPACK_PACKAGE_VENDOR "facetor developers")
+set(CPACK_PACKAGE_CONTACT "${facetor_maintainer}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${facetor_summary}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+# Only the program's component: "build dir;project;component;subfolder".
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};facetor;Runtime;/")
+# The configuration cpack reads again for each generator: it refuses a package whose layout
+# would be wrong.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/CPackProjectConfig.cmake)
+if(FACETOR_DEB_LAYOUT)
+  set(deb_layout 1)
+else()
+  set(deb_layout 0)
+endif()
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "
+if(CPACK_GENERATOR STREQUAL \"DEB\" AND ${deb_layout} EQUAL 0)
+  message(FATAL_ERROR \"The Debian package needs a build configured with -DFACETOR_DEB_LAYOUT=ON \"
+                      \"(cmake --preset deb).\")
+endif()
+")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME facetor-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME facetor-${PROJECT_VERSION}-win32)
+  endif()
+elseif(FACETOR_DEB_LAYOUT)
+  set(CPACK_GENERATOR DEB)
+  # The files are staged under DESTDIR, so that the absolute etc folder lands in the package.
+  set(CPACK_SET_DESTDIR ON)
+  set(CPACK_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${facetor_maintainer}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Below the synopsis, which is the summary.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "facetor reads every 3DFACE entity of an ASCII DXF drawing and writes an X3D 3.0
+scene: one indexed face set of triangles per DXF color, each with its own
+material, a scale box, two viewpoints and a turntable animation.
+.
+On a desktop it speaks in dialogs and file managers offer it for DXF drawings;
+in a terminal it uses the console.")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+include(CPack)
