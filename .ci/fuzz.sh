@@ -27,9 +27,7 @@ if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   apt-get update && apt-get install -y --no-install-recommends "${packages[@]}"
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFACETOR_FUZZ=ON -DFACETOR_TESTS=OFF -DFACETOR_TOOLS=OFF -DFACETOR_GTK=OFF \
-  -DFACETOR_WERROR=ON
+cmake --preset fuzz  # into build-fuzz: clang, RelWithDebInfo, the fuzz targets alone
 cmake --build "$build" --target "${targets[@]/%/_fuzz}"
 
 # Seed corpora and dictionaries, made afresh from the committed fixtures on every run.

@@ -21,9 +21,10 @@ fail() {
   exit 1
 }
 
-cmake -S . -B build-i386 -G Ninja -DFACETOR_WERROR=ON -DFACETOR_GTK=OFF \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake
-cmake --build build-i386
+# The toolchain file's default options (no GTK: its 32-bit development files are not
+# installed), and -Werror.
+cmake --preset i386
+cmake --build --preset i386
 built=$SECONDS
 
 # An ELF file of class 32 (byte 4 is 1) for the Intel 80386 (machine 3, bytes 18 and 19).
@@ -32,7 +33,7 @@ for exe in build-i386/facetor build-i386/tests/facetor_tests; do
   [ "$(od -An -tx1 -j18 -N2 "$exe" | tr -d ' ')" = 0300 ] || fail "$exe is not for i386"
 done
 
-ctest --test-dir build-i386 --output-on-failure
+ctest --preset i386
 if build-i386/facetor --version >/dev/null 2>&1; then
   echo "this kernel runs 32-bit programs: the unit tests again, without the emulator"
   build-i386/tests/facetor_tests --gtest_brief=1

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # CI of the Windows program: cross-builds the 32-bit program (the release artifact) and a
-# 64-bit one, checks the 32-bit executable's format, subsystem, imports and string table, runs
-# the unit tests under the 64-bit wine, and converts the sample drawing with the 64-bit program
-# under wine, comparing the document with the Linux program's; finally drives the Open and Save
-# prompts and the completion report on a virtual display.
+# 64-bit one, both with every default option (tests and tools too) and -Werror, checks the
+# 32-bit executable's format, subsystem, imports and string table, runs the unit tests under
+# the 64-bit wine (the 32-bit tests are built, not run), and converts the sample drawing with
+# the 64-bit program under wine, comparing the document with the Linux program's; finally
+# drives the Open and Save prompts and the completion report on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -20,12 +21,10 @@ fail() {
 }
 
 # --- Builds -------------------------------------------------------------------------------
-cmake -S . -B build-win32 -G Ninja -DFACETOR_WERROR=ON -DFACETOR_TESTS=OFF -DFACETOR_TOOLS=OFF \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake
-cmake --build build-win32
-cmake -S . -B build-win64 -G Ninja -DFACETOR_WERROR=ON -DFACETOR_TOOLS=OFF \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
-cmake --build build-win64
+cmake --preset windows32
+cmake --build --preset windows32
+cmake --preset windows64
+cmake --build --preset windows64
 # The Linux program, whose documents the Windows program must reproduce byte for byte.
 cmake -S . -B build-windows-ref -G Ninja -DFACETOR_TESTS=OFF -DFACETOR_TOOLS=OFF -DFACETOR_GTK=OFF
 cmake --build build-windows-ref --target facetor

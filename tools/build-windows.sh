@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the release artifact, the 32-bit Windows program build-win32/facetor.exe, with the
-# MinGW-w64 cross compiler (Debian: g++-mingw-w64-i686-posix, cmake, ninja-build).
+# Builds the release artifacts of the 32-bit Windows program with the MinGW-w64 cross compiler
+# (Debian: cmake, ninja-build, g++-mingw-w64-i686-posix, googletest): build-win32/facetor.exe
+# and the zip build-win32/facetor-VERSION-win32.zip, which holds it with its default settings
+# file, README.txt and LICENSE.txt. Prints the zip's path last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-win32 -G Ninja -DCMAKE_BUILD_TYPE=Release -DFACETOR_TESTS=OFF \
-  -DFACETOR_TOOLS=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-w64-mingw32.cmake
-cmake --build build-win32
+rm -f build-win32/facetor-*-win32.zip
+cmake --workflow --preset windows32
+zips=(build-win32/facetor-*-win32.zip)
 echo "$(pwd)/build-win32/facetor.exe"
+echo "$(pwd)/${zips[0]}"

@@ -14,5 +14,8 @@ set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 # Libraries come from the 32-bit multiarch folders, never the build machine's 64-bit ones.
 set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake)
 
+# Without the dialogs by default: the 32-bit GTK development files are not installed here.
+set(FACETOR_GTK OFF CACHE BOOL "Show messages and file prompts as GTK 3 dialogs")
+
 find_program(FACETOR_QEMU_I386 qemu-i386 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${FACETOR_QEMU_I386})
