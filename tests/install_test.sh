@@ -39,6 +39,32 @@ cmp -s <(sed -e '5,7d' "$work/plate.x3d") <(sed -e '5,7d' "$source/tests/data/pl
 cmp -s "$work/fresh/facetor.cfg" "$prefix/bin/facetor.cfg" || fail "the conversion changed the settings file"
 chmod u+w "$prefix/bin"
 
+# Started through a link from elsewhere, as /usr/bin/facetor starts the Debian package's
+# program, facetor reads the settings file beside the program itself, through a link when the
+# file is one; it writes nothing beside the link.
+mkdir "$work/elsewhere" "$work/etc"
+ln -s "$prefix/bin/facetor" "$work/elsewhere/facetor"
+sed 's/^BEGIN_WITH_SCALEBOX/BEGIN_WITHOUT_SCALEBOX/' "$work/fresh/facetor.cfg" >"$work/etc/facetor.cfg"
+chmod u+w "$prefix/bin/facetor.cfg"
+rm "$prefix/bin/facetor.cfg"
+ln -s "$work/etc/facetor.cfg" "$prefix/bin/facetor.cfg"
+run_linked() {
+  (cd "$work" && "${emulator[@]}" "$work/elsewhere/facetor" --ui=console plate.dxf >"$work/out" \
+    2>"$work/err") || fail "the program started through a link failed: $(cat "$work/err")"
+}
+run_linked
+[ ! -s "$work/err" ] || fail "unexpected message: $(cat "$work/err")"
+! grep -q "DEF='ScaleBox'" "$work/plate.x3d" || fail "the linked settings file was not read"
+# The file the link names is gone: a warning, the built-in settings, and no file made.
+rm "$work/etc/facetor.cfg"
+run_linked
+grep -qF "Can't Find / Write cfg in the very Application folder: $prefix/bin/facetor.cfg" \
+  "$work/err" || fail "no warning about the missing settings file: $(cat "$work/err")"
+grep -q "DEF='ScaleBox'" "$work/plate.x3d" || fail "the built-in settings were not used"
+[ -L "$prefix/bin/facetor.cfg" ] && [ ! -e "$work/etc/facetor.cfg" ] ||
+  fail "a settings file was made in place of the missing one"
+[ "$(ls -A "$work/elsewhere")" = facetor ] || fail "a file was made beside the link"
+
 entry=$prefix/share/applications/facetor.desktop
 grep -qx "Exec=$prefix/bin/facetor %f" "$entry" || fail "the desktop entry runs $(grep ^Exec "$entry")"
 grep -qx 'MimeType=image/vnd.dxf;image/x-dxf;' "$entry" || fail "the desktop entry takes other types"
