@@ -277,7 +277,8 @@ def missing_coordinates(outdir):
 
 def broken(outdir):
     """Drawings that must be refused: a block that inserts itself through another, an insert of
-    an unknown block, a file cut inside a pair and a code line that is not an integer."""
+    an unknown block, a file cut inside a pair, a code line that is not an integer and a
+    drawing whose only face is in paper space."""
     names = []
     doc = new()
     first = doc.blocks.new(name="FIRST")
@@ -313,6 +314,13 @@ def broken(outdir):
     pairs[at + 4] = ("1O", pairs[at + 4][1])
     path.write_text(join_pairs(pairs))
     names.append(path.name)
+
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_line((0, 0, 0), (1, 1, 1))
+    msp.add_3dface(quad(0, 0), dxfattribs={"layer": "0"}).dxf.paperspace = 1
+    doc.saveas(outdir / "bad-no-faces.dxf")
+    names.append("bad-no-faces.dxf")
     return names
 
 

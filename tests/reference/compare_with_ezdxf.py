@@ -222,6 +222,10 @@ def keep(text, documents, name):
     (documents / name).write_text(text)
 
 
+def without_time(text):
+    return re.sub(r"<meta name='(ExportTime|ExportDate)' content='[^']*'/>", "", text)
+
+
 def without_run_details(text):
     """The document without what differs from run to run or between an ASCII drawing and its
     binary twin: the time, the file name and the count of lines or pairs read."""
@@ -281,7 +285,9 @@ def main(argv):
             if name.startswith("bad-"):
                 if status == 0 or text is not None:
                     fail(name, "converted (status %d), expected a refusal" % status)
-                elif not re.search(r"\d", message):
+                elif not message:
+                    fail(name, "refused without a message")
+                elif name != "bad-no-faces.dxf" and not re.search(r"\d", message):
                     fail(name, "refused without a line or position: %r" % message)
                 else:
                     print("refused %s: %s" % (name, " | ".join(message.splitlines())))
@@ -318,6 +324,18 @@ def main(argv):
                 keep(text, documents, "faces-palette.x3d")
                 if check_palette("faces.dxf", text) != 255:
                     fail("faces.dxf", "not 255 materials with the palette")
+
+            # A drawing in the fixed layout gives the same document with either reader.
+            for name in ("colors.dxf", "walls.dxf"):
+                drawing = drawings / ("fixed-" + name)
+                shutil.copy(source / "tests" / "data" / name, drawing)
+                results = [run.convert(drawing, *layout, "--palette=aci")
+                           for layout in ([], ["--layout=any"])]
+                if any(status != 0 or text is None for status, _, text in results):
+                    fail(name, "in the fixed layout: %s" % [r[:2] for r in results])
+                elif without_time(results[0][2]) != without_time(results[1][2]):
+                    fail(name, "the reader for any layout writes another document than the "
+                         "reader of the fixed layout")
 
             # The markers of the settings file switch as the command line does.
             status, message, by_switches = run.convert(drawings / "blocks.dxf", "--layout=any",
