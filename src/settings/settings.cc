@@ -109,6 +109,31 @@ bool openSettings(const std::string& path, LineReader& file) {
   return true;
 }
 
+namespace {
+
+bool startsSection(std::string_view line) {
+  return contains(line, kBeginWithScaleBox) || contains(line, kBeginWithoutScaleBox) ||
+         contains(line, kEndWithRotation) || contains(line, kEndWithoutRotation);
+}
+
+void readMarkers(std::string_view line, Settings& settings) {
+  if (contains(line, kReadAnyLayoutMarker)) settings.readAnyLayout = true;
+  if (contains(line, kAciPaletteMarker)) settings.aciPalette = true;
+}
+
+}  // namespace
+
+void readSettingsMarkers(LineReader& file, Settings& settings) {
+  if (!file.isOpen()) return;
+  while (file.readLine()) {
+    std::string_view line = file.line();
+    if (startsSection(line)) break;
+    readMarkers(line, settings);
+    if (file.atFileEnd()) break;
+  }
+  file.restart();
+}
+
 Settings readSettings(LineReader& file) {
   Settings settings;
   settings.available = file.isOpen();
@@ -117,6 +142,7 @@ Settings readSettings(LineReader& file) {
   for (;;) {
     bool delivered = file.readLine();
     std::string_view line = file.line();
+    if (delivered && !inSection && !startsSection(line)) readMarkers(line, settings);
     if (!delivered || file.atFileEnd() || contains(line, kEndWithRotation) ||
         contains(line, kEndWithoutRotation)) {
       if (delivered && contains(line, kEndWithoutRotation) && !contains(line, kEndWithRotation)) {
