@@ -106,11 +106,13 @@ GroupPairReader::GroupPairReader(std::unique_ptr<ByteSource> source) : source_(s
     lines_->attach(std::move(source_));
     return;
   }
-  // As in the common readers: codes take one byte (255 escaping a two-byte code) up to R12,
-  // as its header's $ACADVER, or its absence, says, and two bytes later.
+  // Codes take one byte (255 escaping a two-byte code) up to R12 and two bytes later, as the
+  // header's $ACADVER says. Without it, the first pair tells: code 0 in two bytes starts with
+  // two zero bytes, in one byte with a zero and the first letter of its name.
   std::string_view head(block_.get(), std::min<std::size_t>(end_, 1024));
   std::size_t at = head.find("$ACADVER", kBinaryDxfSentinel.size());
-  oneByteCodes_ = true;
+  oneByteCodes_ = head.size() > kBinaryDxfSentinel.size() + 1 &&
+                  head[kBinaryDxfSentinel.size() + 1] != '\0';
   if (at != std::string_view::npos && at + 17 <= head.size()) {
     std::size_t version = at + 10;
     if (head[version] != 'A') ++version;

@@ -125,11 +125,9 @@ void readMarkers(std::string_view line, Settings& settings) {
 
 void readSettingsMarkers(LineReader& file, Settings& settings) {
   if (!file.isOpen()) return;
-  while (file.readLine()) {
-    std::string_view line = file.line();
-    if (startsSection(line)) break;
-    readMarkers(line, settings);
-    if (file.atFileEnd()) break;
+  // The lines readSettings reads before the section: a last line without a line end is not.
+  while (file.readLine() && !file.atFileEnd() && !startsSection(file.line())) {
+    readMarkers(file.line(), settings);
   }
   file.restart();
 }
@@ -142,7 +140,6 @@ Settings readSettings(LineReader& file) {
   for (;;) {
     bool delivered = file.readLine();
     std::string_view line = file.line();
-    if (delivered && !inSection && !startsSection(line)) readMarkers(line, settings);
     if (!delivered || file.atFileEnd() || contains(line, kEndWithRotation) ||
         contains(line, kEndWithoutRotation)) {
       if (delivered && contains(line, kEndWithoutRotation) && !contains(line, kEndWithRotation)) {
@@ -150,6 +147,7 @@ Settings readSettings(LineReader& file) {
       }
       break;
     }
+    if (!inSection && !startsSection(line)) readMarkers(line, settings);
     if (inSection) {
       readPair(file, line, settings.materials);
       if (file.atFileEnd()) break;
