@@ -54,7 +54,9 @@ def tree_block(doc):
 
 def house():
     doc = ezdxf.new(dxfversion="R2018")
-    for name, color in [("GROUND", 84), ("SLAB", 8), ("WALLS", 31), ("ROOF", 12),
+    # Every color is above 13: the default settings file gives 0 to 13 materials of its own,
+    # and leaves the others to the palette.
+    for name, color in [("GROUND", 84), ("SLAB", 253), ("WALLS", 31), ("ROOF", 22),
                         ("GLASS", 151), ("DOOR", 34), ("TRUNK", 32), ("TREES", 94),
                         ("HEDGE", 74)]:
         doc.layers.add(name, color=color)
@@ -62,7 +64,7 @@ def house():
     tree_block(doc)
     msp = doc.modelspace()
 
-    msp.add_3dface([(-12, -9, -0.3), (12, -9, -0.3), (12, 9, -0.3), (-12, 9, -0.3)],
+    msp.add_3dface([(-8, -6, -0.3), (8, -6, -0.3), (8, 6, -0.3), (-8, 6, -0.3)],
                    dxfattribs={"layer": "GROUND"})
     box(msp, -5.3, -3.3, -0.3, 5.3, 3.3, 0, layer="SLAB")
     # Walls 0.3 thick and 3 high around a room of 10 by 6.
@@ -80,7 +82,7 @@ def house():
     box(msp, 2.5, -1.0, 3.5, 3.1, -0.4, 5.8, color=14)  # the chimney, in an explicit color
 
     # Windows: white frames (by block), placed on every wall.
-    frames = {"color": 7}
+    frames = {"color": 255}
     for x in (-3.2, 2.6):
         msp.add_blockref("WINDOW", (x, -3, 1.0), dxfattribs=frames)
     msp.add_blockref("WINDOW", (-3, 3, 1.0), dxfattribs={
@@ -90,11 +92,11 @@ def house():
         msp.add_blockref("WINDOW", (-5, y, 1.0), dxfattribs={"rotation": 270, **frames})
 
     # Trees of several sizes, and a row of small ones as a hedge.
-    for x, y, scale in [(-8.5, -5.5, 1.2), (8.0, -6.0, 1.0), (9.0, 4.5, 1.4), (-9.0, 5.0, 0.9)]:
+    for x, y, scale in [(-6.8, -4.2, 1.2), (6.6, -4.4, 1.0), (6.0, 4.0, 2.6), (-6.8, 4.5, 1.5)]:
         msp.add_blockref("TREE", (x, y, -0.3), dxfattribs={
             "layer": "TREES", "xscale": scale, "yscale": scale, "zscale": scale})
-    msp.add_blockref("TREE", (-4.5, -7.5, -0.3), dxfattribs={
-        "layer": "HEDGE", "xscale": 0.45, "yscale": 0.45, "zscale": 0.35,
+    msp.add_blockref("TREE", (-4.5, -5.2, -0.3), dxfattribs={
+        "layer": "HEDGE", "xscale": 0.4, "yscale": 0.4, "zscale": 0.3,
         "column_count": 10, "column_spacing": 1.0})
     return doc
 
