@@ -62,6 +62,15 @@ def version_drawing(version):
         msp.add_3dface(quad(-3, -2, 0.5, 1.25), dxfattribs={"layer": "ROOF", "color": 256})
         unit_block(doc, "UNIT", base=(1, 1, 0))
         msp.add_blockref("UNIT", (10, 5, 0), dxfattribs={"layer": "ROOF", "color": 2})
+        # What else such drawings hold, none of it faces.
+        msp.add_line((0, 0, 0), (5, 5, 5), dxfattribs={"color": 1})
+        msp.add_circle((2, 2, 0), 1.5, dxfattribs={"layer": "WALLS"})
+        msp.add_text("facetor", dxfattribs={"height": 0.5, "color": 3})
+        msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)], dxfattribs={"color": 4})
+        msp.add_polyline2d([(0, 0), (1, 2), (4, 5)], dxfattribs={"color": 5})
+        if version != "R12":
+            msp.add_lwpolyline([(0, 0), (3, 0), (3, 3)], dxfattribs={"color": 6})
+            msp.add_mtext("two\\Plines", dxfattribs={"char_height": 0.4})
         return doc
 
     return build
@@ -105,6 +114,8 @@ def colors():
     by_layer_true = msp.add_3dface(quad(10, 0), dxfattribs={"layer": "GLASS"})
     by_layer_true.rgb = (200, 100, 50)
     doc.layout("Layout1").add_3dface(quad(0, 5), dxfattribs={"color": 1})
+    # A second paper space layout, whose entities are stored as a block.
+    doc.layouts.new("Layout2").add_3dface(quad(0, 7), dxfattribs={"color": 2})
     msp.add_3dface(quad(11, 0), dxfattribs={"layer": "WALLS", "color": 3})
     return doc
 
@@ -128,7 +139,30 @@ def blocks():
     msp.add_blockref("UNIT", (20, 20, 0), dxfattribs={
         "column_count": 3, "row_count": 2, "column_spacing": 6.0, "row_spacing": -7.5,
         "rotation": 15.0, "layer": "GLASS", "color": 0})
+    # An array of scaled blocks: the spacing is not scaled, only rotated.
+    msp.add_blockref("UNIT", (-20, 20, 3), dxfattribs={
+        "column_count": 2, "row_count": 3, "column_spacing": 9.0, "row_spacing": 8.0,
+        "xscale": 2.0, "yscale": -1.5, "zscale": 0.5, "rotation": -30.0, "color": 2})
+    # An insert followed by its attributes, and a block of layer 0 entities only.
+    tagged = msp.add_blockref("UNIT", (0, -20, 0), dxfattribs={"color": 1})
+    tagged.add_attrib("TAG", "value", (0, -20, 0))
+    tagged.add_attrib("NOTE", "more", (0, -21, 0))
     msp.add_3dface(tri(-6, -4), dxfattribs={"color": 5})
+    return doc
+
+
+def hidden_insert():
+    """An INSERT on a layer that is off: the faces of its block on layer 0 take that layer and
+    are left out; a face on a layer of its own that is on stays."""
+    doc = new()
+    doc.layers.add("OFF", color=4).off()
+    block = doc.blocks.new(name="MIXED")
+    block.add_3dface(quad(0, 0), dxfattribs={"layer": "0"})
+    block.add_3dface(quad(2, 0), dxfattribs={"layer": "WALLS"})
+    block.add_3dface(tri(4, 0), dxfattribs={"layer": "0", "color": 6})
+    msp = doc.modelspace()
+    msp.add_blockref("MIXED", (0, 0, 0), dxfattribs={"layer": "OFF"})
+    msp.add_3dface(quad(5, 5), dxfattribs={"color": 1})
     return doc
 
 
@@ -156,7 +190,8 @@ def nested():
 
 def polyface():
     """Polyface meshes: faces of three and four vertices, invisible edges, per-face colors,
-    the mesh's own color for faces without one, by-layer and inside a block."""
+    the mesh's own color for faces without one, by-layer, and inside a block beside a polygon
+    mesh, placed twice."""
     doc = new()
     msp = doc.modelspace()
     mesh = msp.add_polyface(dxfattribs={"color": 2})
@@ -179,8 +214,15 @@ def polyface():
     inner.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)], dxfattribs={"color": 256})
     inner.append_face([(0, 0, 1), (1, 0, 1), (1, 1, 1)])
     inner.optimize()
+    grid = block.add_polymesh((3, 3), dxfattribs={"color": 0})
+    for i in range(3):
+        for j in range(3):
+            grid.set_mesh_vertex((i, j), (i, j + 2, 0.2 * i * j))
+    grid.close(True, False)
     msp.add_blockref("MESHES", (10, 0, 0), dxfattribs={"color": 40, "layer": "ROOF",
                                                        "rotation": 30})
+    msp.add_blockref("MESHES", (0, 10, 0), dxfattribs={
+        "color": 41, "xscale": -1, "extrusion": (0.2, 0.9, 0.4)})
     return doc
 
 
@@ -228,6 +270,7 @@ DRAWINGS.update({
     "colors": colors,
     "blocks": blocks,
     "nested": nested,
+    "hidden-insert": hidden_insert,
     "polyface": polyface,
     "polymesh": polymesh,
     "order": order,
