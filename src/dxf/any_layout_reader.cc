@@ -36,14 +36,31 @@ Kind kindOf(std::string_view name) {
   return Kind::Other;
 }
 
-// Names of layers and blocks compare without regard to ASCII case.
-std::string nameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+// Names of layers and blocks compare without regard to ASCII case, and are looked up by the
+// text read without a copy.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    std::size_t hash = 14695981039346656037u & std::numeric_limits<std::size_t>::max();
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(upper(c))) * 1099511628211u;
+    return hash;
   }
-  return key;
-}
+};
+
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+  }
+};
+
+using NameMap = std::unordered_map<std::string, std::int32_t, NameHash, NameEqual>;
 
 float toFloat(double value) {
   if (std::isnan(value)) return 0.0f;
@@ -210,15 +227,15 @@ class AnyLayoutReader {
   bool reserveHere(std::uint64_t triangles) {
     return reserve(triangles, pairs_.count(), pairs_.pairOffset());
   }
-  bool failHere(Failure failure) {
-    return fail(failure, 0, pairs_.count(), pairs_.pairOffset());
-  }
+  bool failHere(Failure failure) { return fail(failure, 0, pairs_.count(), pairs_.pairOffset()); }
 
   void takeValue(Entity& e);
   bool finishEntity(Entity& e);
   std::int32_t layerId(std::string_view name);
   std::int32_t blockId(std::string_view name);
-  bool layerHidden(std::int32_t layer) const { return layers_[static_cast<std::size_t>(layer)].hidden; }
+  bool layerHidden(std::int32_t layer) const {
+    return layers_[static_cast<std::size_t>(layer)].hidden;
+  }
   std::int32_t resolveColor(std::int32_t rule, std::int32_t layer, std::int32_t blockColor) const;
 
   bool addFace(const float (&corners)[4][3], std::int32_t colorRule, std::int32_t layer);
@@ -235,16 +252,14 @@ class AnyLayoutReader {
   GroupPairReader pairs_;
   KeptFaces& faces_;
   AnyLayoutResult result_;
-  std::unordered_map<std::string, std::int32_t> layerIds_;
+  NameMap layerIds_;
   std::vector<Layer> layers_;
-  std::string lastLayerName_ = "0";
-  std::int32_t lastLayerId_ = 0;
-  std::unordered_map<std::string, std::int32_t> blockIds_;
+  NameMap blockIds_;
   std::vector<Block> blocks_;
   std::vector<InsertRecord> inserts_;
-  std::int32_t currentBlock_ = -1;  // the block being defined
-  std::vector<InsertRecord> deferred_;  // top-level inserts of blocks not yet defined
-  std::int64_t stored_ = 0;             // counted toward the limit
+  std::int32_t currentBlock_ = -1;         // the block being defined
+  std::vector<InsertRecord> deferred_;     // top-level inserts of blocks not yet defined
+  std::int64_t stored_ = 0;                // counted toward the limit
   const InsertRecord* missing_ = nullptr;  // the insert of a block not yet defined
   bool faceSeen_ = false;
 
@@ -256,19 +271,21 @@ class AnyLayoutReader {
 };
 
 std::int32_t AnyLayoutReader::layerId(std::string_view name) {
-  if (name == lastLayerName_) return lastLayerId_;
-  std::string key = nameKey(name);
-  auto [it, added] = layerIds_.emplace(key, static_cast<std::int32_t>(layers_.size()));
-  if (added) layers_.emplace_back();
-  lastLayerName_ = std::string(name);
-  lastLayerId_ = it->second;
-  return it->second;
+  auto found = layerIds_.find(name);
+  if (found != layerIds_.end()) return found->second;
+  const auto id = static_cast<std::int32_t>(layers_.size());
+  layerIds_.emplace(std::string(name), id);
+  layers_.emplace_back();
+  return id;
 }
 
 std::int32_t AnyLayoutReader::blockId(std::string_view name) {
-  auto [it, added] = blockIds_.emplace(nameKey(name), static_cast<std::int32_t>(blocks_.size()));
-  if (added) blocks_.emplace_back();
-  return it->second;
+  auto found = blockIds_.find(name);
+  if (found != blockIds_.end()) return found->second;
+  const auto id = static_cast<std::int32_t>(blocks_.size());
+  blockIds_.emplace(std::string(name), id);
+  blocks_.emplace_back();
+  return id;
 }
 
 std::int32_t AnyLayoutReader::resolveColor(std::int32_t rule, std::int32_t layer,
@@ -300,14 +317,26 @@ void AnyLayoutReader::takeValue(Entity& e) {
     case 70:
       e.flagsSet = pairs_.integer(e.flags);
       return;
-    case 71: case 72: case 73: case 74: {
+    case 71:
+    case 72:
+    case 73:
+    case 74: {
       auto i = static_cast<std::size_t>(code - 71);
       e.intSet[i] = pairs_.integer(e.ints[i]);
       return;
     }
-    case 10: case 11: case 12: case 13:
-    case 20: case 21: case 22: case 23:
-    case 30: case 31: case 32: case 33: {
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+    case 33: {
       auto corner = static_cast<std::size_t>(code % 10);
       auto axis = static_cast<std::size_t>(code / 10 - 1);
       if (geometry) {
@@ -319,7 +348,9 @@ void AnyLayoutReader::takeValue(Entity& e) {
       }
       return;
     }
-    case 41: case 42: case 43:
+    case 41:
+    case 42:
+    case 43:
       if (e.kind == Kind::Insert) pairs_.real(e.scale[code - 41]);
       return;
     case 44:
@@ -378,7 +409,8 @@ bool AnyLayoutReader::addFace(const float (&corners)[4][3], std::int32_t colorRu
   }
   if (layerHidden(layer)) return true;
   if (!reserveHere(static_cast<std::uint64_t>(triangles))) return false;
-  TriangleList& list = faces_.byColor[static_cast<std::size_t>(resolveColor(colorRule, layer, kDefaultColor))];
+  TriangleList& list =
+      faces_.byColor[static_cast<std::size_t>(resolveColor(colorRule, layer, kDefaultColor))];
   for (int t = 0; t < triangles; ++t) fill(list.add(), t);
   faces_.triangles += triangles;
   return true;
@@ -400,9 +432,9 @@ bool AnyLayoutReader::addInsert(const Entity& e) {
   // The object coordinate system of the extrusion direction, by the arbitrary axis rule.
   const Vec az = normalized(e.extrusion);
   constexpr double kNearZ = 1.0 / 64.0;
-  const Vec ax = normalized(std::abs(az.x) < kNearZ && std::abs(az.y) < kNearZ
-                                ? cross({0, 1, 0}, az)
-                                : cross({0, 0, 1}, az));
+  const Vec ax =
+      normalized(std::abs(az.x) < kNearZ && std::abs(az.y) < kNearZ ? cross({0, 1, 0}, az)
+                                                                    : cross({0, 0, 1}, az));
   const Vec ay = normalized(cross(az, ax));
   Affine ocs;
   ocs.m[0] = ax;
@@ -460,7 +492,8 @@ int AnyLayoutReader::countBlock(std::int32_t root) {
         Frame& parent = stack.back();
         const BlockItem& item = blockAt(parent.block).items[parent.item];
         const InsertRecord& insert = inserts_[static_cast<std::size_t>(item.insert)];
-        parent.sum = std::min(parent.sum + saturatingProduct(block.expanded, insert.copies()), kCountCap);
+        parent.sum =
+            std::min(parent.sum + saturatingProduct(block.expanded, insert.copies()), kCountCap);
         ++parent.item;
       }
       continue;
@@ -479,7 +512,8 @@ int AnyLayoutReader::countBlock(std::int32_t root) {
     }
     switch (child.state) {
       case Block::State::Counted:
-        frame.sum = std::min(frame.sum + saturatingProduct(child.expanded, insert.copies()), kCountCap);
+        frame.sum =
+            std::min(frame.sum + saturatingProduct(child.expanded, insert.copies()), kCountCap);
         ++frame.item;
         break;
       case Block::State::Visiting:
@@ -562,7 +596,8 @@ void AnyLayoutReader::expand(std::int32_t root, const Affine& place, std::int32_
       continue;
     }
     const BlockItem& item = block.items[frame.item];
-    const std::int32_t itemLayer = item.isInsert ? inserts_[static_cast<std::size_t>(item.insert)].layer : item.layer;
+    const std::int32_t itemLayer =
+        item.isInsert ? inserts_[static_cast<std::size_t>(item.insert)].layer : item.layer;
     const std::int32_t effectiveLayer = itemLayer == 0 ? frame.layer : itemLayer;
     if (layerHidden(effectiveLayer)) {
       ++frame.item;
@@ -594,8 +629,12 @@ void AnyLayoutReader::expand(std::int32_t root, const Affine& place, std::int32_
     local.t = {insert.origin.x + column * insert.columnStep.x + row * insert.rowStep.x - b.x,
                insert.origin.y + column * insert.columnStep.y + row * insert.rowStep.y - b.y,
                insert.origin.z + column * insert.columnStep.z + row * insert.rowStep.z - b.z};
-    Frame next{insert.block, 0, 0, frame.place.after(local),
-               resolveColor(insert.colorRule, effectiveLayer, frame.color), effectiveLayer};
+    Frame next{insert.block,
+               0,
+               0,
+               frame.place.after(local),
+               resolveColor(insert.colorRule, effectiveLayer, frame.color),
+               effectiveLayer};
     stack.push_back(next);
   }
 }
@@ -619,8 +658,10 @@ bool AnyLayoutReader::finishMesh() {
         std::int32_t n = face.index[i];
         if (n == 0) continue;
         std::int64_t magnitude = std::abs(static_cast<std::int64_t>(n));
-        if (magnitude > static_cast<std::int64_t>(meshVertices_.size())) usable = false;
-        else index[used++] = static_cast<std::size_t>(magnitude - 1);
+        if (magnitude > static_cast<std::int64_t>(meshVertices_.size()))
+          usable = false;
+        else
+          index[used++] = static_cast<std::size_t>(magnitude - 1);
       }
       if (!usable || used < 3) continue;
       for (int i = 0; i < used; ++i) set(i, vertex(index[i]));

@@ -18,6 +18,18 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A code line: an integer between blanks and nothing else.
 bool readCodeLine(std::string_view line, std::int32_t& code) {
+  // The usual line: up to three digits, right-aligned by blanks.
+  if (!line.empty() && line.size() <= 3 && line.back() >= '0' && line.back() <= '9') {
+    std::int32_t value = 0;
+    std::size_t i = 0;
+    while (line[i] == ' ') ++i;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+      value = value * 10 + (line[i] - '0');
+    if (i == line.size()) {
+      code = value;
+      return true;
+    }
+  }
   std::size_t i = 0;
   while (i < line.size() && isBlank(line[i])) ++i;
   bool negative = false;
@@ -70,6 +82,65 @@ Int clampTo(std::int64_t value) {
                                                    std::numeric_limits<Int>::max()));
 }
 
+// The usual coordinate, a plain decimal of up to 18 digits without exponent, read by one exact
+// division; anything else, and the rare value where the division could round otherwise, by
+// readFloat, so that the result is always readFloat's.
+bool readCoordinate(std::string_view line, float& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  const char* first = p;
+  for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  int digits = static_cast<int>(p - first);
+  int decimals = 0;
+  if (p != end && *p == '.') {
+    const char* fraction = ++p;
+    for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    decimals = static_cast<int>(p - fraction);
+    digits += decimals;
+  }
+  // Beyond 18 digits the mantissa may have wrapped: readFloat reads those.
+  if (digits > 18) return readFloat(line, out);
+  if (digits == 0 || (p != end && (*p == 'e' || *p == 'E'))) return readFloat(line, out);
+  if (mantissa == 0) {
+    out = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  // Both operands exact floats: the quotient is the correctly rounded float of the decimal.
+  static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                           1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  if (mantissa < (std::uint64_t{1} << 24) && decimals <= 10) {
+    const float single = static_cast<float>(mantissa) / kFloatPowers[decimals];
+    out = negative ? -single : single;
+    return true;
+  }
+  // Both operands are exact doubles (mantissa below 2^53 after at most 15 digits; checked
+  // below otherwise), so the quotient is the correctly rounded double of the decimal.
+  if (mantissa > (std::uint64_t{1} << 53) || decimals > 22) return readFloat(line, out);
+  const double value = static_cast<double>(mantissa) / kPowers[decimals];
+  // Rounding that double to float gives the float of the decimal unless the double lies
+  // exactly halfway between two floats, or outside the range of normal floats.
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
+  if ((bits & kBelowFloat) == (std::uint64_t{1} << 28) || value < 1.2e-38 || value > 3.4e38) {
+    return readFloat(line, out);
+  }
+  const auto single = static_cast<float>(value);
+  out = negative ? -single : single;
+  return true;
+}
+
 }  // namespace
 
 bool readDouble(std::string_view line, double& out) {
@@ -111,8 +182,8 @@ GroupPairReader::GroupPairReader(std::unique_ptr<ByteSource> source) : source_(s
   // two zero bytes, in one byte with a zero and the first letter of its name.
   std::string_view head(block_.get(), std::min<std::size_t>(end_, 1024));
   std::size_t at = head.find("$ACADVER", kBinaryDxfSentinel.size());
-  oneByteCodes_ = head.size() > kBinaryDxfSentinel.size() + 1 &&
-                  head[kBinaryDxfSentinel.size() + 1] != '\0';
+  oneByteCodes_ =
+      head.size() > kBinaryDxfSentinel.size() + 1 && head[kBinaryDxfSentinel.size() + 1] != '\0';
   if (at != std::string_view::npos && at + 17 <= head.size()) {
     std::size_t version = at + 10;
     if (head[version] != 'A') ++version;
@@ -213,10 +284,18 @@ GroupPairReader::Step GroupPairReader::nextBinary() {
     std::uint64_t raw = littleEndian(block_.get() + pos_, static_cast<int>(bytes));
     pos_ += bytes;
     switch (bytes) {
-      case 1: intValue_ = static_cast<std::uint8_t>(raw); break;
-      case 2: intValue_ = static_cast<std::int16_t>(raw); break;
-      case 4: intValue_ = static_cast<std::int32_t>(raw); break;
-      default: intValue_ = static_cast<std::int64_t>(raw); break;
+      case 1:
+        intValue_ = static_cast<std::uint8_t>(raw);
+        break;
+      case 2:
+        intValue_ = static_cast<std::int16_t>(raw);
+        break;
+      case 4:
+        intValue_ = static_cast<std::int32_t>(raw);
+        break;
+      default:
+        intValue_ = static_cast<std::int64_t>(raw);
+        break;
     }
     return true;
   };
@@ -275,7 +354,7 @@ bool GroupPairReader::real(double& out) const {
 }
 
 bool GroupPairReader::real(float& out) const {
-  if (!binary_) return readFloat(text_, out);
+  if (!binary_) return readCoordinate(text_, out);
   double value = 0;
   if (!real(value)) return false;
   constexpr double kMax = std::numeric_limits<float>::max();

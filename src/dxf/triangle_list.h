@@ -48,8 +48,10 @@ class TriangleList {
     std::int64_t left = count_;
     std::size_t size = kFirstChunk;
     for (const std::unique_ptr<float[]>& chunk : chunks_) {
-      std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(size)));
-      for (std::size_t i = 0; i < n; ++i) onTriangle(static_cast<const float*>(chunk.get() + kFloats * i));
+      std::size_t n =
+          static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(size)));
+      for (std::size_t i = 0; i < n; ++i)
+        onTriangle(static_cast<const float*>(chunk.get() + kFloats * i));
       left -= static_cast<std::int64_t>(n);
       size = std::min(size * 2, kLargestChunk);
     }
