@@ -132,8 +132,13 @@ Pairs entities(const Pairs& content) {
 }
 
 Pairs block(const std::string& name, Point base, const Pairs& content) {
-  return Pairs{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, number(base[0])},
-               {20, number(base[1])}, {30, number(base[2])}} +
+  return Pairs{{0, "BLOCK"},
+               {8, "0"},
+               {2, name},
+               {70, "0"},
+               {10, number(base[0])},
+               {20, number(base[1])},
+               {30, number(base[2])}} +
          content + Pairs{{0, "ENDBLK"}};
 }
 
@@ -143,8 +148,8 @@ Pairs blocks(const Pairs& content) {
 
 Pairs insert(const std::string& name, const std::string& layerName, Point at,
              const Pairs& extra = {}) {
-  return Pairs{{0, "INSERT"}, {8, layerName}, {2, name}, {10, number(at[0])},
-               {20, number(at[1])}, {30, number(at[2])}} +
+  return Pairs{{0, "INSERT"},       {8, layerName},      {2, name},
+               {10, number(at[0])}, {20, number(at[1])}, {30, number(at[2])}} +
          extra;
 }
 
@@ -172,37 +177,52 @@ const Point kC{7, 8, 9};
 const Point kD{10, 11, 12};
 
 TEST(AnyLayoutReaderTest, FacesInAnyLayoutWithTheirColors) {
-  const Pairs layers = layerTable(layer("RED", 1) + layer("OFF", -3) + layer("FROZEN", 4, 1) +
-                                  layer("Mixed", 6));
+  const Pairs layers =
+      layerTable(layer("RED", 1) + layer("OFF", -3) + layer("FROZEN", 4, 1) + layer("Mixed", 6));
   struct Row {
     const char* name;
     Pairs entity;
     ByColor expected;
   };
-  const Pairs modern{{5, "2A"}, {330, "1F"}, {100, "AcDbEntity"}, {100, "AcDbFace"},
+  const Pairs modern{{5, "2A"},     {330, "1F"}, {100, "AcDbEntity"}, {100, "AcDbFace"},
                      {1001, "APP"}, {1070, "3"}, {420, "16711680"}};
   const std::vector<Row> rows = {
       {"color after handles, owner, subclass markers, extended data and a true color",
        face("0", {kA, kB, kC, kD}, modern + Pairs{{62, "5"}}),
        {{5, {triangle(kA, kB, kC), triangle(kC, kD, kA)}}}},
       {"color after the corners, corners in another order",
-       Pairs{{0, "3DFACE"}, {8, "0"}, {33, "12"}, {13, "10"}, {23, "11"}, {10, "1"}, {20, "2"},
-             {30, "3"}, {11, "4"}, {21, "5"}, {31, "6"}, {12, "7"}, {22, "8"}, {32, "9"},
+       Pairs{{0, "3DFACE"},
+             {8, "0"},
+             {33, "12"},
+             {13, "10"},
+             {23, "11"},
+             {10, "1"},
+             {20, "2"},
+             {30, "3"},
+             {11, "4"},
+             {21, "5"},
+             {31, "6"},
+             {12, "7"},
+             {22, "8"},
+             {32, "9"},
              {62, "200"}},
        {{200, {triangle(kA, kB, kC), triangle(kC, kD, kA)}}}},
       {"no fourth corner: one triangle",
-       face("0", {kA, kB, kC}, {{62, "2"}}), {{2, {triangle(kA, kB, kC)}}}},
+       face("0", {kA, kB, kC}, {{62, "2"}}),
+       {{2, {triangle(kA, kB, kC)}}}},
       {"a fourth corner equal to the third: one triangle",
-       face("0", {kA, kB, kC, kC}, {{62, "2"}}), {{2, {triangle(kA, kB, kC)}}}},
+       face("0", {kA, kB, kC, kC}, {{62, "2"}}),
+       {{2, {triangle(kA, kB, kC)}}}},
       {"missing coordinates are 0",
        Pairs{{0, "3DFACE"}, {8, "0"}, {62, "3"}, {10, "1"}, {21, "5"}, {32, "9"}},
        {{3, {triangle({1, 0, 0}, {0, 5, 0}, {0, 0, 9})}}}},
       {"no color: the layer's", face("RED", {kA, kB, kC}), {{1, {triangle(kA, kB, kC)}}}},
       {"256: the layer's, named in another case",
-       face("mixed", {kA, kB, kC}, {{62, "256"}}), {{6, {triangle(kA, kB, kC)}}}},
-      {"a layer not in the table: 7", face("NOWHERE", {kA, kB, kC}),
-       {{7, {triangle(kA, kB, kC)}}}},
-      {"by block at the top: 7", face("RED", {kA, kB, kC}, {{62, "0"}}),
+       face("mixed", {kA, kB, kC}, {{62, "256"}}),
+       {{6, {triangle(kA, kB, kC)}}}},
+      {"a layer not in the table: 7", face("NOWHERE", {kA, kB, kC}), {{7, {triangle(kA, kB, kC)}}}},
+      {"by block at the top: 7",
+       face("RED", {kA, kB, kC}, {{62, "0"}}),
        {{7, {triangle(kA, kB, kC)}}}},
       {"a layer that is off", face("OFF", {kA, kB, kC}, {{62, "1"}}), {}},
       {"a frozen layer", face("FROZEN", {kA, kB, kC}), {}},
@@ -229,17 +249,20 @@ TEST(AnyLayoutReaderTest, BlocksArePlacedWithTheirTransforms) {
     std::vector<Triangle> expected;
   };
   const std::vector<Row> rows = {
-      {"moved", insert("UNIT", "0", {10, 20, 30}),
+      {"moved",
+       insert("UNIT", "0", {10, 20, 30}),
        {triangle({11, 20, 30}, {10, 21, 30}, {10, 20, 31})}},
-      {"base point", insert("BASED", "0", {0, 0, 0}),
+      {"base point",
+       insert("BASED", "0", {0, 0, 0}),
        {triangle({0, -1, -1}, {-1, 0, -1}, {-1, -1, 0})}},
-      {"scaled and turned a quarter", insert("UNIT", "0", {0, 0, 0}, {{41, "2"}, {42, "3"},
-                                                                      {43, "4"}, {50, "90"}}),
+      {"scaled and turned a quarter",
+       insert("UNIT", "0", {0, 0, 0}, {{41, "2"}, {42, "3"}, {43, "4"}, {50, "90"}}),
        {triangle({0, 2, 0}, {-3, 0, 0}, {0, 0, 4})}},
       {"extrusion straight down: the arbitrary axis flips x and z",
        insert("UNIT", "0", {2, 0, 0}, {{210, "0"}, {220, "0"}, {230, "-1"}}),
        {triangle({-3, 0, 0}, {-2, 1, 0}, {-2, 0, -1})}},
-      {"extrusion along x", insert("UNIT", "0", {0, 0, 5}, {{210, "1"}, {220, "0"}, {230, "0"}}),
+      {"extrusion along x",
+       insert("UNIT", "0", {0, 0, 5}, {{210, "1"}, {220, "0"}, {230, "0"}}),
        {triangle({5, 1, 0}, {5, 0, 1}, {6, 0, 0})}},
       {"array of 2 columns and 2 rows, turned: spacing unscaled",
        insert("UNIT", "0", {0, 0, 0},
@@ -247,7 +270,8 @@ TEST(AnyLayoutReaderTest, BlocksArePlacedWithTheirTransforms) {
        {triangle({0, 2, 0}, {-1, 0, 0}, {0, 0, 1}), triangle({0, 12, 0}, {-1, 10, 0}, {0, 10, 1}),
         triangle({-100, 2, 0}, {-101, 0, 0}, {-100, 0, 1}),
         triangle({-100, 12, 0}, {-101, 10, 0}, {-100, 10, 1})}},
-      {"array without spacing: one place", insert("UNIT", "0", {0, 0, 0}, {{70, "5"}, {71, "5"}}),
+      {"array without spacing: one place",
+       insert("UNIT", "0", {0, 0, 0}, {{70, "5"}, {71, "5"}}),
        {triangle(p, q, r)}},
   };
   for (const Row& row : rows) {
@@ -266,8 +290,8 @@ TEST(AnyLayoutReaderTest, NestedBlocksPassColorsAndLayersDown) {
   const Pairs drawing =
       layerTable(layer("M", 4) + layer("L", 3) + layer("HIDDEN", -1)) +
       blocks(block("INNER", {0, 0, 0},
-                   face("0", {p, q, r}, {{62, "0"}}) + face("0", {p, q, r}) +
-                       face("L", {p, q, r}) + face("HIDDEN", {p, q, r}, {{62, "1"}})) +
+                   face("0", {p, q, r}, {{62, "0"}}) + face("0", {p, q, r}) + face("L", {p, q, r}) +
+                       face("HIDDEN", {p, q, r}, {{62, "1"}})) +
              block("OUTER", {0, 0, 0},
                    insert("INNER", "0", {0, 0, 0}, {{62, "5"}}) +
                        insert("INNER", "HIDDEN", {0, 0, 0}))) +
@@ -276,18 +300,18 @@ TEST(AnyLayoutReaderTest, NestedBlocksPassColorsAndLayersDown) {
                face("0", {kA, kC, kB}, {{62, "3"}}));
   Reading reading = read(drawing);
   ASSERT_TRUE(reading.result);
-  expectNear(reading.byColor, {{5, {triangle(p2, q2, r2)}},
-                               {4, {triangle(p2, q2, r2)}},
-                               {3, {triangle(kA, kB, kC), triangle(p2, q2, r2),
-                                    triangle(kA, kC, kB)}}});
+  expectNear(reading.byColor,
+             {{5, {triangle(p2, q2, r2)}},
+              {4, {triangle(p2, q2, r2)}},
+              {3, {triangle(kA, kB, kC), triangle(p2, q2, r2), triangle(kA, kC, kB)}}});
 }
 
 TEST(AnyLayoutReaderTest, BlockDefinedAfterItsInsertIsPlacedAtTheEnd) {
   const Point p{1, 0, 0}, q{0, 1, 0}, r{0, 0, 1};
-  Reading reading = read(Pairs{{0, "SECTION"}, {2, "ENTITIES"}} + insert("LATE", "0", {1, 1, 1}) +
-                         Pairs{{0, "ENDSEC"}} +
-                         blocks(block("LATE", {0, 0, 0}, face("0", {p, q, r}, {{62, "8"}}))) +
-                         Pairs{{0, "EOF"}});
+  Reading reading =
+      read(Pairs{{0, "SECTION"}, {2, "ENTITIES"}} + insert("LATE", "0", {1, 1, 1}) +
+           Pairs{{0, "ENDSEC"}} +
+           blocks(block("LATE", {0, 0, 0}, face("0", {p, q, r}, {{62, "8"}}))) + Pairs{{0, "EOF"}});
   ASSERT_TRUE(reading.result);
   expectNear(reading.byColor, {{8, {triangle({2, 1, 1}, {1, 2, 1}, {1, 1, 2})}}});
 }
@@ -306,8 +330,12 @@ TEST(AnyLayoutReaderTest, MeshesBecomeTriangles) {
   Pairs grid = Pairs{{0, "POLYLINE"}, {8, "0"}, {70, "48"}, {71, "2"}, {72, "3"}, {62, "4"}};
   for (int m = 0; m < 2; ++m) {
     for (int n = 0; n < 3; ++n) {
-      grid = grid + Pairs{{0, "VERTEX"}, {8, "0"}, {70, "64"}, {10, std::to_string(m)},
-                          {20, std::to_string(n)}, {30, std::to_string(m * n)}};
+      grid = grid + Pairs{{0, "VERTEX"},
+                          {8, "0"},
+                          {70, "64"},
+                          {10, std::to_string(m)},
+                          {20, std::to_string(n)},
+                          {30, std::to_string(m * n)}};
     }
   }
   grid = grid + Pairs{{0, "SEQEND"}};
@@ -319,16 +347,15 @@ TEST(AnyLayoutReaderTest, MeshesBecomeTriangles) {
   std::vector<Triangle> gridTriangles;
   for (int n = 0; n < 3; ++n) {
     const double n1 = (n + 1) % 3;
-    for (const Triangle& t : quad({0, double(n), 0}, {1, double(n), double(n)},
-                                  {1, n1, n1}, {0, n1, 0})) {
+    for (const Triangle& t :
+         quad({0, double(n), 0}, {1, double(n), double(n)}, {1, n1, n1}, {0, n1, 0})) {
       gridTriangles.push_back(t);
     }
   }
   gridTriangles.push_back(triangle(kA, kB, kC));
-  expectNear(reading.byColor,
-             {{2, quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0})},
-              {6, {triangle({0, 0, 0}, {1, 1, 0}, {0, 1, 0})}},
-              {4, gridTriangles}});
+  expectNear(reading.byColor, {{2, quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0})},
+                               {6, {triangle({0, 0, 0}, {1, 1, 0}, {0, 1, 0})}},
+                               {4, gridTriangles}});
 }
 
 // A drawing with something of everything, for the binary form.
@@ -338,8 +365,8 @@ Pairs everything() {
          layerTable(layer("L", 3)) +
          blocks(block("B", {0, 0, 0}, face("0", {p, q, r}) + face("L", {p, q, r}, {{62, "0"}}))) +
          entities(face("L", {kA, kB, kC, kD}, {{5, "2A"}, {310, "binary"}, {290, "1"}}) +
-                  insert("B", "L", {5, 5, 5}, {{62, "9"}, {50, "30"}, {210, "0.3"}, {220, "0.4"},
-                                              {230, "0.8"}}));
+                  insert("B", "L", {5, 5, 5},
+                         {{62, "9"}, {50, "30"}, {210, "0.3"}, {220, "0.4"}, {230, "0.8"}}));
 }
 
 TEST(AnyLayoutReaderTest, BinaryDrawingsReadAsTheirTextTwins) {
@@ -372,13 +399,13 @@ TEST(AnyLayoutReaderTest, BadDrawingsAreRefusedWhereTheyFail) {
     std::int32_t line;
   };
   const std::vector<Row> rows = {
-      {"a code line that is no integer", "0\nSECTION\n2\nENTITIES\n1O\nX\n",
-       Failure::BadGroupCode, 5},
+      {"a code line that is no integer", "0\nSECTION\n2\nENTITIES\n1O\nX\n", Failure::BadGroupCode,
+       5},
       {"a code line with a fraction", "0\nSECTION\n0.5\nX\n", Failure::BadGroupCode, 3},
       {"cut inside a pair", good.substr(0, good.size() - 5), Failure::CutPair, 32},
       {"no face at all", textOf(entities(Pairs{{0, "LINE"}, {8, "0"}})), Failure::NoFaces, 12},
-      {"an unknown block", textOf(entities(face("0", {p, q, r}, {{62, "1"}}) +
-                                           insert("NONE", "0", {0, 0, 0}))),
+      {"an unknown block",
+       textOf(entities(face("0", {p, q, r}, {{62, "1"}}) + insert("NONE", "0", {0, 0, 0}))),
        Failure::UnknownBlock, 30},
       {"a block that inserts itself through another",
        textOf(blocks(block("A", {0, 0, 0}, insert("B", "0", {0, 0, 0})) +
