@@ -285,6 +285,9 @@ def main(argv):
             if name.startswith("bad-"):
                 if status == 0 or text is not None:
                     fail(name, "converted (status %d), expected a refusal" % status)
+                elif status != 255:
+                    # Failures end the run with -1; anything else is a crash or a sanitizer.
+                    fail(name, "ended with status %d: %s" % (status, message))
                 elif not message:
                     fail(name, "refused without a message")
                 elif name != "bad-no-faces.dxf" and not re.search(r"\d", message):
