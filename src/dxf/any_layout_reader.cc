@@ -111,7 +111,8 @@ struct Affine {
 
 struct Layer {
   std::int32_t color = kDefaultColor;
-  bool hidden = false;  // off or frozen
+  bool off = false;     // its faces are left out
+  bool frozen = false;  // its faces and the blocks placed on it are left out
 };
 
 // A block reference: where the block goes and how often.
@@ -234,7 +235,13 @@ class AnyLayoutReader {
   std::int32_t layerId(std::string_view name);
   std::int32_t blockId(std::string_view name);
   bool layerHidden(std::int32_t layer) const {
-    return layers_[static_cast<std::size_t>(layer)].hidden;
+    const Layer& l = layers_[static_cast<std::size_t>(layer)];
+    return l.off || l.frozen;
+  }
+  // A block placed on a layer that is off still shows its faces on other layers; a frozen
+  // layer hides the whole placement, as CAD programs do.
+  bool layerFrozen(std::int32_t layer) const {
+    return layers_[static_cast<std::size_t>(layer)].frozen;
   }
   std::int32_t resolveColor(std::int32_t rule, std::int32_t layer, std::int32_t blockColor) const;
 
@@ -540,7 +547,7 @@ bool AnyLayoutReader::placeTopInsert(const InsertRecord& insert, bool atEnd) {
     deferred_.push_back(insert);
     return true;
   }
-  if (layerHidden(insert.layer)) return true;
+  if (layerFrozen(insert.layer)) return true;
   const Block& block = blocks_[static_cast<std::size_t>(insert.block)];
   if (!reserve(saturatingProduct(block.expanded, insert.copies()), insert.line, insert.offset)) {
     return false;
@@ -599,7 +606,7 @@ void AnyLayoutReader::expand(std::int32_t root, const Affine& place, std::int32_
     const std::int32_t itemLayer =
         item.isInsert ? inserts_[static_cast<std::size_t>(item.insert)].layer : item.layer;
     const std::int32_t effectiveLayer = itemLayer == 0 ? frame.layer : itemLayer;
-    if (layerHidden(effectiveLayer)) {
+    if (item.isInsert ? layerFrozen(effectiveLayer) : layerHidden(effectiveLayer)) {
       ++frame.item;
       continue;
     }
@@ -745,7 +752,8 @@ bool AnyLayoutReader::finishEntity(Entity& e) {
     case Kind::Layer: {
       Layer& layer = layers_[static_cast<std::size_t>(layerId(e.name))];
       std::int32_t color = e.colorSet ? e.color : kDefaultColor;
-      layer.hidden = color < 0 || (e.flags & 1) != 0;
+      layer.off = color < 0;
+      layer.frozen = (e.flags & 1) != 0;
       if (color < 0) color = color < -255 ? kDefaultColor : -color;
       layer.color = color >= 1 && color <= 255 ? color : kDefaultColor;
       return true;

@@ -284,26 +284,30 @@ TEST(AnyLayoutReaderTest, BlocksArePlacedWithTheirTransforms) {
 
 TEST(AnyLayoutReaderTest, NestedBlocksPassColorsAndLayersDown) {
   // INNER: by block, layer 0 by layer, and a layer of its own; OUTER places INNER with color 5
-  // on layer 0, and is placed with color 2 on layer M (color 4), moved by 100 in x.
+  // on layer 0, on a layer that is off (only the face on L shows) and on a frozen layer
+  // (nothing shows), and is placed with color 2 on layer M (color 4), moved by 100 in x.
   const Point p{1, 0, 0}, q{0, 1, 0}, r{0, 0, 1};
   const Point p2{101, 0, 0}, q2{100, 1, 0}, r2{100, 0, 1};
   const Pairs drawing =
-      layerTable(layer("M", 4) + layer("L", 3) + layer("HIDDEN", -1)) +
+      layerTable(layer("M", 4) + layer("L", 3) + layer("HIDDEN", -1) + layer("FROZEN", 6, 1)) +
       blocks(block("INNER", {0, 0, 0},
                    face("0", {p, q, r}, {{62, "0"}}) + face("0", {p, q, r}) + face("L", {p, q, r}) +
                        face("HIDDEN", {p, q, r}, {{62, "1"}})) +
              block("OUTER", {0, 0, 0},
                    insert("INNER", "0", {0, 0, 0}, {{62, "5"}}) +
-                       insert("INNER", "HIDDEN", {0, 0, 0}))) +
+                       insert("INNER", "HIDDEN", {0, 0, 0}) +
+                       insert("INNER", "FROZEN", {0, 0, 0}))) +
       entities(face("0", {kA, kB, kC}, {{62, "3"}}) +
                insert("OUTER", "M", {100, 0, 0}, {{62, "2"}}) +
                face("0", {kA, kC, kB}, {{62, "3"}}));
   Reading reading = read(drawing);
   ASSERT_TRUE(reading.result);
-  expectNear(reading.byColor,
-             {{5, {triangle(p2, q2, r2)}},
-              {4, {triangle(p2, q2, r2)}},
-              {3, {triangle(kA, kB, kC), triangle(p2, q2, r2), triangle(kA, kC, kB)}}});
+  expectNear(
+      reading.byColor,
+      {{5, {triangle(p2, q2, r2)}},
+       {4, {triangle(p2, q2, r2)}},
+       {3,
+        {triangle(kA, kB, kC), triangle(p2, q2, r2), triangle(p2, q2, r2), triangle(kA, kC, kB)}}});
 }
 
 TEST(AnyLayoutReaderTest, BlockDefinedAfterItsInsertIsPlacedAtTheEnd) {
