@@ -93,12 +93,14 @@ def faces():
 
 
 def colors():
-    """Explicit, by-layer (no 62 and 256), undefined layer, by-block at the top level, true
-    colors beside an index, faces on frozen and off layers and in paper space."""
+    """Explicit, by-layer (no 62 and 256), undefined layer, a layer name beyond ASCII, by-block
+    at the top level, true colors beside an index, faces on frozen and off layers and in paper
+    space."""
     doc = new()
     doc.layers.add("FROZEN", color=4).freeze()
     doc.layers.add("OFF", color=5).off()
     doc.layers.add("LOCKED", color=40).lock()
+    doc.layers.add("Wände", color=45)
     msp = doc.modelspace()
     msp.add_3dface(quad(0, 0), dxfattribs={"color": 9})
     msp.add_3dface(quad(1, 0), dxfattribs={"layer": "WALLS"})
@@ -117,6 +119,7 @@ def colors():
     # A second paper space layout, whose entities are stored as a block.
     doc.layouts.new("Layout2").add_3dface(quad(0, 7), dxfattribs={"color": 2})
     msp.add_3dface(quad(11, 0), dxfattribs={"layer": "WALLS", "color": 3})
+    msp.add_3dface(quad(12, 0), dxfattribs={"layer": "Wände"})
     return doc
 
 
@@ -276,8 +279,9 @@ DRAWINGS.update({
     "order": order,
 })
 
-# Drawings written once more as binary DXF.
+# Drawings written once more as binary DXF, and with CR LF line ends as on Windows.
 BINARY = ["faces", "colors", "blocks", "polyface", "polymesh", "version-r12"]
+CRLF = ["blocks", "version-r2000"]
 
 
 def pair_lines(text):
@@ -378,6 +382,10 @@ def write_all(outdir):
         if name in BINARY:
             doc.saveas(outdir / (name + "-binary.dxf"), fmt="bin")
             names.append(name + "-binary.dxf")
+        if name in CRLF:
+            text = (outdir / (name + ".dxf")).read_bytes()
+            (outdir / (name + "-crlf.dxf")).write_bytes(text.replace(b"\n", b"\r\n"))
+            names.append(name + "-crlf.dxf")
     names.append(missing_coordinates(outdir))
     names.extend(broken(outdir))
     return names

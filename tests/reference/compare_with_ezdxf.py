@@ -303,12 +303,12 @@ def main(argv):
             compared += 1
 
         if not fixed:
-            # A binary drawing gives the document of its ASCII twin; the standard palette makes
-            # their materials the same, run after run.
+            # A binary drawing, or one with CR LF line ends, gives the document of its twin; the
+            # standard palette makes their materials the same, run after run.
             for name in names:
-                if not name.endswith("-binary.dxf"):
+                if not name.endswith(("-binary.dxf", "-crlf.dxf")):
                     continue
-                twin = name.replace("-binary", "")
+                twin = name.replace("-binary", "").replace("-crlf", "")
                 results = [run.convert(drawings / n, *switches, "--palette=aci")
                            for n in (twin, name)]
                 if any(status != 0 or text is None for status, _, text in results):
