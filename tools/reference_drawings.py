@@ -15,7 +15,6 @@ import pathlib
 import sys
 
 import ezdxf
-from ezdxf.math import Vec3
 
 VERSIONS = ["R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"]
 

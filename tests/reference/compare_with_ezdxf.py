@@ -54,9 +54,6 @@ class IndexColors(RenderContext):
     """ezdxf's property resolution, with every color an index: the palette of this context
     gives each index a "#0000nn" color of its own, so that the resolved color names the index."""
 
-    def __init__(self, doc):
-        super().__init__(doc)
-
     def _aci_to_true_color(self, aci):
         return "#%06x" % aci
 
@@ -91,9 +88,9 @@ class FaceRecorder(Frontend):
         if not isinstance(entity, Face3d):
             return
         dxf = entity.dxf
-        corners = [Vec(dxf.vtx0), Vec(dxf.vtx1), Vec(dxf.vtx2)]
+        corners = [corner(dxf.vtx0), corner(dxf.vtx1), corner(dxf.vtx2)]
         # A face written with three corners has its fourth corner on the third.
-        corners.append(Vec(dxf.vtx3) if dxf.hasattr("vtx3") else corners[2])
+        corners.append(corner(dxf.vtx3) if dxf.hasattr("vtx3") else corners[2])
         self.faces.append((color_index(properties.color), corners))
 
     def draw_polyline_entity(self, entity, properties):
@@ -104,7 +101,7 @@ class FaceRecorder(Frontend):
             self.draw_entities(entity.virtual_entities())
 
 
-def Vec(v):
+def corner(v):
     return (float(v[0]), float(v[1]), float(v[2]))
 
 
