@@ -18,7 +18,7 @@ the markers of the settings file switch the same as the command line; broken dra
 refused without a document.
 
 With --fixed, only drawings in the fixed layout (the repository's test drawings) are converted,
-without the switches, which tries this comparison on the specified reader.
+without the switches, which tries this comparison on the reader of the fixed layout.
 """
 
 import pathlib
