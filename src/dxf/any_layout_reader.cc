@@ -153,7 +153,9 @@ struct Block {
   std::vector<BlockItem> items;
   std::uint64_t ownTriangles = 0;
   State state = State::Unvisited;
-  std::uint64_t expanded = 0;  // triangles of one placement, nested blocks included
+  // Triangles of one placement, nested blocks included, and one more for every insert met on
+  // the way, so that walking inserts of empty or hidden blocks counts toward the limit too.
+  std::uint64_t expanded = 0;
 };
 
 // The values of the entity being read, as far as they matter.
@@ -499,8 +501,8 @@ int AnyLayoutReader::countBlock(std::int32_t root) {
         Frame& parent = stack.back();
         const BlockItem& item = blockAt(parent.block).items[parent.item];
         const InsertRecord& insert = inserts_[static_cast<std::size_t>(item.insert)];
-        parent.sum =
-            std::min(parent.sum + saturatingProduct(block.expanded, insert.copies()), kCountCap);
+        parent.sum = std::min(parent.sum + 1 + saturatingProduct(block.expanded, insert.copies()),
+                              kCountCap);
         ++parent.item;
       }
       continue;
@@ -520,7 +522,7 @@ int AnyLayoutReader::countBlock(std::int32_t root) {
     switch (child.state) {
       case Block::State::Counted:
         frame.sum =
-            std::min(frame.sum + saturatingProduct(child.expanded, insert.copies()), kCountCap);
+            std::min(frame.sum + 1 + saturatingProduct(child.expanded, insert.copies()), kCountCap);
         ++frame.item;
         break;
       case Block::State::Visiting:
@@ -547,7 +549,9 @@ bool AnyLayoutReader::placeTopInsert(const InsertRecord& insert, bool atEnd) {
     deferred_.push_back(insert);
     return true;
   }
-  if (layerFrozen(insert.layer)) return true;
+  if (layerFrozen(insert.layer) || blocks_[static_cast<std::size_t>(insert.block)].expanded == 0) {
+    return true;
+  }
   const Block& block = blocks_[static_cast<std::size_t>(insert.block)];
   if (!reserve(saturatingProduct(block.expanded, insert.copies()), insert.line, insert.offset)) {
     return false;
@@ -619,7 +623,9 @@ void AnyLayoutReader::expand(std::int32_t root, const Affine& place, std::int32_
       continue;
     }
     const InsertRecord& insert = inserts_[static_cast<std::size_t>(item.insert)];
-    if (frame.copy == static_cast<std::int64_t>(insert.copies())) {
+    // A block without triangles is not walked: its copies could be countless.
+    if (frame.copy == static_cast<std::int64_t>(insert.copies()) ||
+        blocks_[static_cast<std::size_t>(insert.block)].expanded == 0) {
       frame.copy = 0;
       ++frame.item;
       continue;

@@ -10,9 +10,13 @@
 
 namespace facetor {
 
-/// The most triangles a drawing may give, blocks expanded: their corners fit the memory of a
-/// 32-bit program with room to spare.
-inline constexpr std::int64_t kMaxKeptTriangles = std::int64_t{1} << 24;
+/// The most triangles a drawing may give, blocks expanded and block definitions included: their
+/// corners fit the memory of a 32-bit program with room to spare. (The fuzzing build takes a
+/// smaller limit, so that an input stays within its time.)
+#ifndef FACETOR_KEPT_TRIANGLE_LIMIT
+#define FACETOR_KEPT_TRIANGLE_LIMIT (std::int64_t{1} << 24)
+#endif
+inline constexpr std::int64_t kMaxKeptTriangles = FACETOR_KEPT_TRIANGLE_LIMIT;
 
 /// The triangles of a drawing, by color index (1 to 255), each color's in drawing order.
 struct KeptFaces {
