@@ -249,6 +249,12 @@ def check_palette(drawing, text):
     return len(found)
 
 
+def bad_code_line(drawing):
+    """The number of the line that holds the code that is not an integer."""
+    lines = drawing.read_text().splitlines()
+    return next(number for number, line in enumerate(lines, 1) if line == "1O")
+
+
 def main(argv):
     fixed = argv[:1] == ["--fixed"]
     if fixed:
@@ -289,6 +295,9 @@ def main(argv):
                     fail(name, "refused without a message")
                 elif name != "bad-no-faces.dxf" and not re.search(r"\d", message):
                     fail(name, "refused without a line or position: %r" % message)
+                elif name == "bad-code.dxf" and "line %d" % bad_code_line(drawing) not in message:
+                    fail(name, "the message does not name line %d: %r" %
+                         (bad_code_line(drawing), message))
                 else:
                     print("refused %s: %s" % (name, " | ".join(message.splitlines())))
                 continue
