@@ -323,8 +323,8 @@ def missing_coordinates(outdir):
 
 def broken(outdir):
     """Drawings that must be refused: a block that inserts itself through another, an insert of
-    an unknown block, a file cut inside a pair, a code line that is not an integer and a
-    drawing whose only face is in paper space."""
+    an unknown block, a file cut inside a pair (text and binary), a code line that is not an
+    integer and a drawing whose only face is in paper space."""
     names = []
     doc = new()
     first = doc.blocks.new(name="FIRST")
@@ -351,6 +351,12 @@ def broken(outdir):
     at = next(i for i, (c, v) in enumerate(pairs) if v.strip() == "3DFACE")
     cut = join_pairs(pairs[:at + 6]) + pairs[at + 6][0] + "\n"
     path.write_text(cut)
+    names.append(path.name)
+
+    path = outdir / "bad-cut-binary.dxf"
+    doc.saveas(path, fmt="bin")
+    data = path.read_bytes()
+    path.write_bytes(data[:len(data) * 3 // 5])
     names.append(path.name)
 
     path = outdir / "bad-code.dxf"

@@ -295,6 +295,9 @@ def main(argv):
                     fail(name, "refused without a message")
                 elif name != "bad-no-faces.dxf" and not re.search(r"\d", message):
                     fail(name, "refused without a line or position: %r" % message)
+                elif name.endswith("-binary.dxf") and not re.search(r"byte \d+", message):
+                    # A binary drawing has no lines: its messages give the byte offset.
+                    fail(name, "the message gives no byte offset: %r" % message)
                 elif name == "bad-code.dxf" and "line %d" % bad_code_line(drawing) not in message:
                     fail(name, "the message does not name line %d: %r" %
                          (bad_code_line(drawing), message))
@@ -312,7 +315,7 @@ def main(argv):
             # A binary drawing, or one with CR LF line ends, gives the document of its twin; the
             # standard palette makes their materials the same, run after run.
             for name in names:
-                if not name.endswith(("-binary.dxf", "-crlf.dxf")):
+                if name.startswith("bad-") or not name.endswith(("-binary.dxf", "-crlf.dxf")):
                     continue
                 twin = name.replace("-binary", "").replace("-crlf", "")
                 results = [run.convert(drawings / n, *switches, "--palette=aci")
