@@ -30,7 +30,8 @@ Kind kindOf(std::string_view name) {
   if (name == "VERTEX") return Kind::Vertex;
   if (name == "SEQEND") return Kind::Seqend;
   if (name == "BLOCK") return Kind::Block;
-  if (name == "ENDBLK") return Kind::EndBlock;
+  // The end of a section closes a block definition that lacks its ENDBLK.
+  if (name == "ENDBLK" || name == "ENDSEC") return Kind::EndBlock;
   if (name == "LAYER") return Kind::Layer;
   if (name == "EOF") return Kind::End;
   return Kind::Other;
@@ -792,11 +793,12 @@ AnyLayoutResult AnyLayoutReader::read() {
       entity.line = pairs_.count();
       entity.offset = pairs_.pairOffset();
       ended = entity.kind == Kind::End;
-      if (ended && inMesh_ && !finishMesh()) break;
       continue;
     }
     takeValue(entity);
   }
+  // A mesh whose SEQEND the drawing lacks ends with the drawing.
+  if (result_ && inMesh_) finishMesh();
   // Blocks defined after the inserts that place them: their faces follow the others.
   if (result_) {
     const std::vector<InsertRecord> deferred = std::move(deferred_);
