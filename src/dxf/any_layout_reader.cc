@@ -44,9 +44,9 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 struct NameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view name) const {
-    std::size_t hash = 14695981039346656037u & std::numeric_limits<std::size_t>::max();
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
     for (char c : name) hash = (hash ^ static_cast<unsigned char>(upper(c))) * 1099511628211u;
-    return hash;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
   }
 };
 
