@@ -48,7 +48,7 @@ TEST(GroupPairReaderTest, CoordinatesReadAsReadFloatReadsThem) {
     const int digits = 1 + static_cast<int>(random() % 19);
     std::string digitText;
     for (int d = 0; d < digits; ++d) digitText.push_back(static_cast<char>('0' + random() % 10));
-    const std::size_t point = random() % (digitText.size() + 1);
+    const auto point = static_cast<std::size_t>(random() % (digitText.size() + 1));
     std::string number((random() & 1) ? "-" : "");
     number.append(digitText, 0, point);
     number.push_back('.');
