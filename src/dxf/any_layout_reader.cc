@@ -19,7 +19,19 @@ constexpr std::int32_t kDefaultColor = 7;
 // Expansion counts stop growing here, far beyond the limit and far below overflow.
 constexpr std::uint64_t kCountCap = std::uint64_t{1} << 40;
 
-enum class Kind { Other, Face, Insert, Polyline, Vertex, Seqend, Block, EndBlock, Layer, End };
+enum class Kind {
+  Other,
+  Face,
+  Insert,
+  Polyline,
+  Vertex,
+  Seqend,
+  Mesh,
+  Block,
+  EndBlock,
+  Layer,
+  End
+};
 
 Kind kindOf(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
@@ -29,6 +41,7 @@ Kind kindOf(std::string_view name) {
   if (name == "POLYLINE") return Kind::Polyline;
   if (name == "VERTEX") return Kind::Vertex;
   if (name == "SEQEND") return Kind::Seqend;
+  if (name == "MESH") return Kind::Mesh;
   if (name == "BLOCK") return Kind::Block;
   // The end of a section closes a block definition that lacks its ENDBLK.
   if (name == "ENDBLK" || name == "ENDSEC") return Kind::EndBlock;
@@ -233,7 +246,9 @@ class AnyLayoutReader {
   }
   bool failHere(Failure failure) { return fail(failure, 0, pairs_.count(), pairs_.pairOffset()); }
 
-  void takeValue(Entity& e);
+  bool takeValue(Entity& e);
+  bool takeMeshValue(std::int32_t code);
+  bool finishSolidMesh(const Entity& e);
   bool finishEntity(Entity& e);
   std::int32_t layerId(std::string_view name);
   std::int32_t blockId(std::string_view name);
@@ -278,6 +293,14 @@ class AnyLayoutReader {
   Entity mesh_;
   std::vector<MeshVertex> meshVertices_;
   std::vector<MeshFace> meshFaces_;
+
+  // The MESH entity being read: its level-0 vertices, then its face list (for each face the
+  // number of its vertices and their indices).
+  enum class MeshPart { Before, Vertices, Faces, After };
+  MeshPart meshPart_ = MeshPart::Before;
+  std::int64_t faceValuesLeft_ = 0;
+  std::vector<MeshVertex> solidVertices_;
+  std::vector<std::int32_t> solidFaceList_;
 };
 
 std::int32_t AnyLayoutReader::layerId(std::string_view name) {
@@ -305,35 +328,78 @@ std::int32_t AnyLayoutReader::resolveColor(std::int32_t rule, std::int32_t layer
   return layers_[static_cast<std::size_t>(layer)].color;
 }
 
-void AnyLayoutReader::takeValue(Entity& e) {
+bool AnyLayoutReader::takeMeshValue(std::int32_t code) {
+  switch (code) {
+    case 92:
+      if (meshPart_ == MeshPart::Before) meshPart_ = MeshPart::Vertices;
+      return true;
+    case 10:
+    case 20:
+    case 30: {
+      if (meshPart_ != MeshPart::Vertices) return true;
+      if (code == 10) {
+        if (!reserveHere(1)) return false;
+        solidVertices_.push_back({{0, 0, 0}});
+      }
+      if (!solidVertices_.empty()) pairs_.real(solidVertices_.back().p[code / 10 - 1]);
+      return true;
+    }
+    case 93: {
+      std::int32_t size = 0;
+      if (meshPart_ != MeshPart::Vertices && meshPart_ != MeshPart::Before) return true;
+      meshPart_ = MeshPart::Faces;
+      faceValuesLeft_ = pairs_.integer(size) ? std::max(size, 0) : 0;
+      return true;
+    }
+    case 90: {
+      if (meshPart_ != MeshPart::Faces) return true;
+      if (faceValuesLeft_ == 0) {
+        meshPart_ = MeshPart::After;
+        return true;
+      }
+      --faceValuesLeft_;
+      std::int32_t value = 0;
+      pairs_.integer(value);
+      if (!reserveHere(1)) return false;
+      solidFaceList_.push_back(value);
+      return true;
+    }
+    default:
+      if (meshPart_ == MeshPart::Faces && code != 90) meshPart_ = MeshPart::After;
+      return true;
+  }
+}
+
+bool AnyLayoutReader::takeValue(Entity& e) {
   const std::int32_t code = pairs_.code();
+  if (e.kind == Kind::Mesh && code != 8 && code != 62 && code != 67) return takeMeshValue(code);
   const bool geometry = e.kind == Kind::Face || e.kind == Kind::Vertex;
   const bool placement = e.kind == Kind::Insert || e.kind == Kind::Block;
   switch (code) {
     case 2:
       if (placement || e.kind == Kind::Layer) e.name = pairs_.text();
-      return;
+      return true;
     case 8:
       if (e.kind != Kind::Other && e.kind != Kind::Layer) e.layer = layerId(pairs_.text());
-      return;
+      return true;
     case 62:
       e.colorSet = pairs_.integer(e.color);
-      return;
+      return true;
     case 67: {
       std::int32_t space = 0;
       e.paperSpace = pairs_.integer(space) && space == 1;
-      return;
+      return true;
     }
     case 70:
       e.flagsSet = pairs_.integer(e.flags);
-      return;
+      return true;
     case 71:
     case 72:
     case 73:
     case 74: {
       auto i = static_cast<std::size_t>(code - 71);
       e.intSet[i] = pairs_.integer(e.ints[i]);
-      return;
+      return true;
     }
     case 10:
     case 11:
@@ -356,33 +422,33 @@ void AnyLayoutReader::takeValue(Entity& e) {
         double* point[3] = {&e.point.x, &e.point.y, &e.point.z};
         pairs_.real(*point[axis]);
       }
-      return;
+      return true;
     }
     case 41:
     case 42:
     case 43:
       if (e.kind == Kind::Insert) pairs_.real(e.scale[code - 41]);
-      return;
+      return true;
     case 44:
       if (e.kind == Kind::Insert) pairs_.real(e.columnSpacing);
-      return;
+      return true;
     case 45:
       if (e.kind == Kind::Insert) pairs_.real(e.rowSpacing);
-      return;
+      return true;
     case 50:
       if (e.kind == Kind::Insert) pairs_.real(e.rotation);
-      return;
+      return true;
     case 210:
       if (e.kind == Kind::Insert) pairs_.real(e.extrusion.x);
-      return;
+      return true;
     case 220:
       if (e.kind == Kind::Insert) pairs_.real(e.extrusion.y);
-      return;
+      return true;
     case 230:
       if (e.kind == Kind::Insert) pairs_.real(e.extrusion.z);
-      return;
+      return true;
     default:
-      return;
+      return true;
   }
 }
 
@@ -709,6 +775,51 @@ bool AnyLayoutReader::finishMesh() {
   return ok;
 }
 
+// A MESH: each face of three or four vertices as a 3DFACE of them, a face of more as a fan of
+// triangles from its first vertex; faces with an index beyond the vertices are left out.
+bool AnyLayoutReader::finishSolidMesh(const Entity& e) {
+  faceSeen_ = true;
+  const std::int32_t colorRule = e.colorSet ? e.color : kByLayer;
+  bool ok = true;
+  std::size_t i = 0;
+  while (ok && i < solidFaceList_.size()) {
+    const std::int32_t count = solidFaceList_[i++];
+    if (count < 1 || static_cast<std::size_t>(count) > solidFaceList_.size() - i) break;
+    const std::size_t first = i;
+    i += static_cast<std::size_t>(count);
+    bool usable = count >= 3;
+    for (std::size_t k = first; k < i; ++k) {
+      const std::int32_t index = solidFaceList_[k];
+      if (index < 0 || static_cast<std::size_t>(index) >= solidVertices_.size()) usable = false;
+    }
+    if (!usable) continue;
+    auto vertex = [&](std::size_t k) {
+      return solidVertices_[static_cast<std::size_t>(solidFaceList_[first + k])].p;
+    };
+    float corners[4][3];
+    auto set = [&](int corner, const float* p) {
+      for (int a = 0; a < 3; ++a) corners[corner][a] = p[a];
+    };
+    if (count <= 4) {
+      for (int k = 0; k < count; ++k) set(k, vertex(static_cast<std::size_t>(k)));
+      if (count == 3) set(3, corners[2]);
+      ok = addFace(corners, colorRule, e.layer);
+      continue;
+    }
+    for (std::size_t k = 1; ok && k + 1 < static_cast<std::size_t>(count); ++k) {
+      set(0, vertex(0));
+      set(1, vertex(k));
+      set(2, vertex(k + 1));
+      set(3, corners[2]);
+      ok = addFace(corners, colorRule, e.layer);
+    }
+  }
+  stored_ -= static_cast<std::int64_t>(solidVertices_.size() + solidFaceList_.size());
+  solidVertices_.clear();
+  solidFaceList_.clear();
+  return ok;
+}
+
 bool AnyLayoutReader::finishEntity(Entity& e) {
   if (inMesh_ && e.kind != Kind::Vertex) {
     if (!finishMesh()) return false;
@@ -756,6 +867,8 @@ bool AnyLayoutReader::finishEntity(Entity& e) {
     case Kind::EndBlock:
       currentBlock_ = -1;
       return true;
+    case Kind::Mesh:
+      return finishSolidMesh(e);
     case Kind::Layer: {
       Layer& layer = layers_[static_cast<std::size_t>(layerId(e.name))];
       std::int32_t color = e.colorSet ? e.color : kDefaultColor;
@@ -789,13 +902,18 @@ AnyLayoutResult AnyLayoutReader::read() {
       if (currentBlock_ == -2 && entity.kind != Kind::EndBlock) entity.kind = Kind::Other;
       if (!finishEntity(entity)) break;
       if (atEnd) break;
+      // What a MESH left unplaced (in paper space, or in a block passed over) is dropped.
+      stored_ -= static_cast<std::int64_t>(solidVertices_.size() + solidFaceList_.size());
+      solidVertices_.clear();
+      solidFaceList_.clear();
       entity.reset(kindOf(pairs_.text()));
+      if (entity.kind == Kind::Mesh) meshPart_ = MeshPart::Before;
       entity.line = pairs_.count();
       entity.offset = pairs_.pairOffset();
       ended = entity.kind == Kind::End;
       continue;
     }
-    takeValue(entity);
+    if (!takeValue(entity)) break;
   }
   // A mesh whose SEQEND the drawing lacks ends with the drawing.
   if (result_ && inMesh_) finishMesh();

@@ -362,6 +362,29 @@ TEST(AnyLayoutReaderTest, MeshesBecomeTriangles) {
                                {4, gridTriangles}});
 }
 
+TEST(AnyLayoutReaderTest, MeshEntitiesBecomeTriangles) {
+  // A square and an apex; a quad, a triangle, a pentagon (a fan of three), a face with an index
+  // beyond the vertices (left out); then the edges and creases, which are no faces.
+  Pairs mesh{{0, "MESH"},           {5, "3F"}, {100, "AcDbEntity"}, {8, "0"},  {62, "2"},
+             {100, "AcDbSubDMesh"}, {71, "2"}, {72, "0"},           {91, "0"}, {92, "5"}};
+  const std::vector<Point> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const Point& v : vertices) {
+    mesh = mesh + Pairs{{10, number(v[0])}, {20, number(v[1])}, {30, number(v[2])}};
+  }
+  mesh = mesh + Pairs{{93, "19"}};
+  for (int value : {4, 0, 1, 2, 3, 3, 0, 1, 4, 5, 0, 1, 2, 3, 4, 3, 0, 1, 9}) {
+    mesh.push_back({90, std::to_string(value)});
+  }
+  mesh = mesh + Pairs{{94, "1"}, {90, "0"}, {90, "1"}, {95, "1"}, {140, "0"}, {90, "0"}};
+  Reading reading = read(entities(mesh));
+  ASSERT_TRUE(reading.result);
+  const Point &a = vertices[0], &b = vertices[1], &c = vertices[2], &d = vertices[3],
+              &e = vertices[4];
+  expectNear(reading.byColor, {{2,
+                                {triangle(a, b, c), triangle(c, d, a), triangle(a, b, e),
+                                 triangle(a, b, c), triangle(a, c, d), triangle(a, d, e)}}});
+}
+
 // A drawing with something of everything, for the binary form.
 Pairs everything() {
   const Point p{1.25, 0, 0}, q{0, 1, 0}, r{0, 0, 1};
