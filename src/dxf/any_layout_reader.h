@@ -31,7 +31,7 @@ struct AnyLayoutResult : Result {
 };
 
 /// Reads a DXF drawing of any layout, text or binary, in one pass: the 3DFACEs, polyface and
-/// polygon meshes of model space, with blocks placed where their INSERTs stand and colors given
+/// polygon meshes and MESH entities (their level-0 faces) of model space, with blocks placed where their INSERTs stand and colors given
 /// by the face, its layer or its block reference; faces on layers that are off or frozen are
 /// left out. Fails with BadGroupCode, CutPair, UnknownBlock, RecursiveBlock, TooManyTriangles
 /// (number: kMaxKeptTriangles) or NoFaces, with the line (binary: the pair count and the byte
