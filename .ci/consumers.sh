@@ -7,7 +7,8 @@
 #   and renders in view3dscene under Xvfb with each material's color on screen.
 #
 #   bash .ci/consumers.sh           run the checks (uses ./build, building it when absent)
-#   bash .ci/consumers.sh --docs    also render docs/plate.png from examples/plate.dxf
+#   bash .ci/consumers.sh --docs    also render docs/plate.png from examples/plate.dxf and
+#                                   docs/house.png from the drawing of tools/readme_drawing.py
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -41,8 +42,8 @@ mkdir "$work/bin" "$work/docs"
 cp build/facetor "$work/bin/"
 cfg=$work/bin/facetor.cfg
 docs=$work/docs
-convert() { # DRAWING.dxf: converts it beside itself, then keeps the document in $docs
-  "$work/bin/facetor" "$1" >/dev/null
+convert() { # DRAWING.dxf [OPTIONS...]: converts it beside itself, then keeps the document in $docs
+  "$work/bin/facetor" "${@:2}" "$1" >/dev/null
   mv "${1%.dxf}.x3d" "$docs/"
 }
 
@@ -56,6 +57,10 @@ $python "$helper" drawings "$work/ezdxf"
 for drawing in "$work"/ezdxf/*.dxf; do convert "$drawing"; done
 build/dxfgen --faces 400 --colors 20 --spread --seed 7 "$work/spread.dxf" >/dev/null
 convert "$work/spread.dxf"
+# The README's house, as today's CAD programs store it, read with layers, blocks and the
+# standard palette.
+$python tools/readme_drawing.py "$work/house.dxf"
+convert "$work/house.dxf" --layout=any --palette=aci
 
 # Every face ezdxf wrote is in the document, and CR LF reads exactly like LF.
 for doc in "$docs"/*-lf.x3d "$docs"/*-crlf.x3d; do
@@ -143,5 +148,7 @@ if [ "${1:-}" = --docs ]; then
   mkdir -p docs
   render "$docs/plate.x3d" docs/plate.png 800x600 --viewpoint 1 --anti-alias 4
   echo "consumers: wrote docs/plate.png ($(stat -c %s docs/plate.png) bytes)"
+  render "$docs/house.x3d" docs/house.png 800x600 --viewpoint 1 --anti-alias 4
+  echo "consumers: wrote docs/house.png ($(stat -c %s docs/house.png) bytes)"
 fi
 echo "consumers: every check passed in $((SECONDS - started)) s"

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
 
 seconds=${FACETOR_FUZZ_SECONDS:-60}
-targets=(scanner settings conversion)
+targets=(scanner settings conversion any_layout)
 build=build-fuzz
 separator=$'\n#facetor-settings#\n'  # splits a conversion input into drawing and settings file
 regression_dir=tests/data/fuzz-regressions
@@ -33,7 +33,7 @@ cmake --build "$build" --target "${targets[@]/%/_fuzz}"
 # Seed corpora and dictionaries, made afresh from the committed fixtures on every run.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{scanner,settings,conversion} "$build/findings" "$build/logs"
+mkdir -p "$seeds"/{scanner,settings,conversion,any_layout} "$build/findings" "$build/logs"
 shopt -s nullglob
 drawings=(examples/*.dxf tests/data/fuzz-seeds/*.dxf)
 settings=(tests/data/fuzz-seeds/*.cfg)
@@ -45,6 +45,7 @@ fi
 cp "${drawings[@]}" "$seeds/scanner/"
 cp "${settings[@]}" "$seeds/settings/"
 cp "${drawings[@]}" "$seeds/conversion/"
+cp "${drawings[@]}" "$seeds/any_layout/"
 for drawing in "${drawings[@]}"; do
   for cfg in "${settings[@]}"; do
     { cat "$drawing"; printf '%s' "$separator"; cat "$cfg"; } \
@@ -53,6 +54,7 @@ for drawing in "${drawings[@]}"; do
 done
 cp fuzz/dxf.dict "$build/scanner.dict"
 cp fuzz/settings.dict "$build/settings.dict"
+cp fuzz/dxf.dict "$build/any_layout.dict"
 { cat fuzz/dxf.dict fuzz/settings.dict; echo '"\x0a#facetor-settings#\x0a"'; } \
   >"$build/conversion.dict"
 

@@ -12,7 +12,7 @@ started=$SECONDS
 
 apt-get update
 apt-get install -y --no-install-recommends cmake ninja-build g++ g++-multilib qemu-user \
-  googletest libxml2-utils
+  googletest libxml2-utils python3-ezdxf
 
 building=$SECONDS
 

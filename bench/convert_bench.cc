@@ -4,12 +4,18 @@
 // includes writing it to disk as the program does. No settings file is read: the conversions
 // use the built-in options.
 //
-//   convert_bench [--size BYTES --colors C] [--spread] [--lf] [--repeat N]
+//   convert_bench [--size BYTES --colors C] [--spread] [--lf] [--modern] [--repeat N]
 //
-// Without --size and --colors it runs the two standard cases: 100 MB with 8 colors and 10 MB
-// with 64 colors. Each drawing is generated in a fresh temporary folder, converted once to
-// warm the page cache and then N times (default 3), and removed at the end. Throughput counts
-// every read of the drawing: (1 + 2 C) x size / time.
+// Without --size and --colors it runs the three standard cases: 100 MB with 8 colors and 10 MB
+// with 64 colors, and 100 MB with 16 colors in the layout of today's CAD programs. Each drawing
+// is generated in a fresh temporary folder, converted once to warm the page cache and then N
+// times (default 3), and removed at the end. Throughput counts every read of the drawing:
+// (1 + 2 C) x size / time.
+//
+// A drawing in the layout of today's CAD programs (--modern: handles, subclass markers, layer
+// colors, a block inserted again and again) is read by the reader of any layout, once: its
+// reading (all before the document is written) is timed on its own, and the whole conversion
+// against the fixed reader's on the same faces, placed, in the fixed layout.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +29,7 @@
 
 #include "bench_support.h"
 #include "facetor/facetor.h"
+#include "run/conversion.h"
 
 namespace {
 
@@ -54,9 +61,11 @@ class FileSink : public facetor::ByteSink {
 };
 
 // One conversion of `drawing` into `document`; the failure, if any, is printed.
-bool convertOnce(const std::string& drawing, const std::string& document) {
+bool convertOnce(const std::string& drawing, const std::string& document,
+                 bool anyLayout = false) {
   FileSink sink(document);
   facetor::ConversionOptions options;
+  options.settings.readAnyLayout = anyLayout;
   facetor::ConversionResult result = facetor::convertDrawing(drawing, sink, options);
   if (!sink.close() && result) result.failure = facetor::Failure::WriteFailed;
   if (!result) {
@@ -68,10 +77,11 @@ bool convertOnce(const std::string& drawing, const std::string& document) {
 struct Case {
   std::uint64_t size;
   std::int32_t colors;
+  bool modern = false;
 };
 
 constexpr const char* kUsage =
-    "usage: convert_bench [--size BYTES --colors C] [--spread] [--lf] [--repeat N]\n"
+    "usage: convert_bench [--size BYTES --colors C] [--spread] [--lf] [--modern] [--repeat N]\n"
     "  BYTES takes the suffixes k, M and G (powers of 1000)\n";
 
 int usage(const char* problem) {
@@ -79,7 +89,74 @@ int usage(const char* problem) {
   return 2;
 }
 
+// The reading of the drawing by the reader of any layout: all that comes before the document.
+bool readOnce(const std::string& drawing) {
+  facetor::Conversion conversion;
+  facetor::Result read = conversion.open(drawing, true);
+  if (!read) {
+    std::fprintf(stderr, "convert_bench: %s\n", facetor::describe(read, drawing).c_str());
+    return false;
+  }
+  conversion.prepareMaterials(1, {});
+  return true;
+}
+
+bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
+  const facetor::bench::ScratchFolder scratch("convert_bench_");
+  const std::filesystem::path& folder = scratch.path();
+  if (folder.empty()) {
+    std::fprintf(stderr, "convert_bench: cannot make a folder for the drawing\n");
+    return false;
+  }
+  const std::string drawing = (folder / "modern.dxf").string();
+  const std::string twin = (folder / "twin.dxf").string();
+  facetor::tools::DrawingOptions options;
+  options.targetBytes = c.size;
+  options.colors = c.colors;
+  options.spreadColors = spread;
+  options.crlf = crlf;
+  std::FILE* file = std::fopen(drawing.c_str(), "wb");
+  std::FILE* twinFile = std::fopen(twin.c_str(), "wb");
+  facetor::tools::DrawingSummary summary{};
+  if (file != nullptr && twinFile != nullptr) {
+    summary = facetor::tools::writeModernDrawing(file, options, twinFile);
+  }
+  bool ok = summary.ok;
+  if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+  if (twinFile != nullptr) ok = std::fclose(twinFile) == 0 && ok;
+  std::error_code error;
+  const auto input = static_cast<double>(std::filesystem::file_size(drawing, error));
+  const auto twinInput = static_cast<double>(std::filesystem::file_size(twin, error));
+  if (ok) {
+    std::printf("generated %s: %.1f MB, %llu faces with the block's placed, %d colors; "
+                "fixed-layout twin %.1f MB\n",
+                drawing.c_str(), input / 1e6, static_cast<unsigned long long>(summary.faces),
+                summary.colors, twinInput / 1e6);
+    bool done = false;
+    facetor::bench::Timing reading =
+        facetor::bench::timeRepeated(repeat, [&] { return readOnce(drawing); }, done);
+    ok = done;
+    const std::string document = (folder / "modern.x3d").string();
+    facetor::bench::Timing any = facetor::bench::timeRepeated(
+        repeat, [&] { return convertOnce(drawing, document, true); }, done);
+    ok = ok && done;
+    const std::string twinDocument = (folder / "twin.x3d").string();
+    facetor::bench::Timing fixed = facetor::bench::timeRepeated(
+        repeat, [&] { return convertOnce(twin, twinDocument); }, done);
+    ok = ok && done;
+    std::printf(
+        "modern layout, %d colors: reading min %.3f s (%.2f GB/s), median %.3f s; whole "
+        "conversion min %.3f s, median %.3f s; the fixed reader on the same faces min %.3f s, "
+        "median %.3f s; peak RSS %ld KiB%s\n",
+        c.colors, reading.best, input / reading.best / 1e9, reading.median, any.best,
+        any.median, fixed.best, fixed.median, facetor::bench::peakRssKiB(),
+        ok ? "" : "  (a conversion FAILED)");
+  }
+  return ok;
+}
+
 bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
+  if (c.modern) return runModernCase(c, spread, crlf, repeat);
   const facetor::bench::ScratchFolder scratch("convert_bench_");
   const std::filesystem::path& folder = scratch.path();
   if (folder.empty()) {
@@ -123,6 +200,7 @@ int main(int argc, char** argv) {
   std::uint64_t colors = 0;
   bool spread = false;
   bool crlf = true;
+  bool modern = false;
   int repeat = 3;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -149,15 +227,19 @@ int main(int argc, char** argv) {
       spread = true;
     } else if (arg == "--lf") {
       crlf = false;
+    } else if (arg == "--modern") {
+      modern = true;
     } else {
       return usage("unknown argument");
     }
   }
   if ((size == 0) != (colors == 0)) return usage("--size and --colors go together");
   if (size != 0) {
-    cases.push_back({size, static_cast<std::int32_t>(colors)});
+    cases.push_back({size, static_cast<std::int32_t>(colors), modern});
+  } else if (modern) {
+    cases = {{100'000'000, 16, true}};
   } else {
-    cases = {{100'000'000, 8}, {10'000'000, 64}};
+    cases = {{100'000'000, 8}, {10'000'000, 64}, {100'000'000, 16, true}};
   }
 
   bool ok = true;

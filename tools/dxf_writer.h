@@ -184,4 +184,146 @@ inline DrawingSummary writeDrawing(std::FILE* file, const DrawingOptions& option
   return summary;
 }
 
+/// A drawing in the layout of today's CAD programs: a header, a LAYER table giving each of the
+/// colors a layer, and a block PART of kPartFaces faces on layer 0 with no color; the entities
+/// carry handles (5), owners (330) and subclass markers (100) and no color (62), so each face
+/// takes its layer's color, and every kInsertEvery-th entity is an INSERT of PART, moved only,
+/// on a layer of its own. `fixedTwin`, when given, receives the same faces, block faces placed,
+/// in the fixed layout with their colors, for comparing the two readers.
+inline constexpr int kPartFaces = 8;
+inline constexpr int kInsertEvery = 8;
+
+inline DrawingSummary writeModernDrawing(std::FILE* file, const DrawingOptions& options,
+                                         std::FILE* fixedTwin = nullptr) {
+  constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+  DrawingSummary summary;
+  if (options.colors < 1 || options.colors > 255) return summary;
+  std::uint64_t state = options.seed;
+  auto draw = [&state] {  // splitmix64
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+  };
+  auto coordinate = [&draw] {
+    auto tenThousandths = static_cast<std::int64_t>(draw() % 2'000'001u) - 1'000'000;
+    return static_cast<float>(static_cast<double>(tenThousandths) / 10000.0);
+  };
+  // Each number its own string: two of them go into one pair.
+  auto text = [](auto value) {
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+  };
+  auto fixed4 = [](float value) {
+    char digits[64];
+    char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4).ptr;
+    return std::string(digits, end);
+  };
+  std::uint64_t handle = 0x100;
+  auto hex = [&handle] {
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, handle++, 16).ptr;
+    return std::string(digits, end);
+  };
+  auto layerName = [&text](std::int32_t slot) {
+    std::string name = text(slot);
+    name.insert(name.begin(), 'L');
+    return name;
+  };
+  DxfWriter writer(options.crlf);
+  DxfWriter twin(options.crlf);
+  auto corners = [&](const std::array<Corner, 4>& c) {
+    for (int i = 0; i < 4; ++i) {
+      const Corner& k = c[static_cast<std::size_t>(i)];
+      writer.pair(text(10 + i), fixed4(k.x)).pair(text(20 + i), fixed4(k.y));
+      writer.pair(text(30 + i), fixed4(k.z));
+    }
+  };
+  auto randomFace = [&] {
+    std::array<Corner, 4> c;
+    for (Corner& k : c) k = {coordinate(), coordinate(), coordinate()};
+    if ((draw() & 3u) == 1) c[3] = c[2];
+    return c;
+  };
+
+  writer.pair("0", "SECTION").pair("2", "HEADER").pair("9", "$ACADVER").pair("1", "AC1032");
+  writer.pair("9", "$HANDSEED").pair("5", "FFFFFFF").pair("0", "ENDSEC");
+  writer.pair("0", "SECTION").pair("2", "TABLES").pair("0", "TABLE").pair("2", "LAYER");
+  writer.pair("5", hex()).pair("330", "0").pair("100", "AcDbSymbolTable").pair("70", "256");
+  for (std::int32_t slot = 0; slot < options.colors; ++slot) {
+    writer.pair("0", "LAYER").pair("5", hex()).pair("330", "2").pair("100", "AcDbSymbolTableRecord");
+    writer.pair("100", "AcDbLayerTableRecord").pair("2", layerName(slot)).pair("70", "0");
+    writer.pair("62", text(paletteColor(options, slot))).pair("6", "Continuous");
+    writer.pair("370", "-3").pair("390", "F");
+  }
+  writer.pair("0", "ENDTAB").pair("0", "ENDSEC");
+
+  std::array<std::array<Corner, 4>, kPartFaces> part;
+  writer.pair("0", "SECTION").pair("2", "BLOCKS");
+  writer.pair("0", "BLOCK").pair("5", hex()).pair("330", "1F").pair("100", "AcDbEntity");
+  writer.pair("8", "0").pair("100", "AcDbBlockBegin").pair("2", "PART").pair("70", "0");
+  writer.pair("10", "0.0").pair("20", "0.0").pair("30", "0.0").pair("3", "PART").pair("1", "");
+  for (auto& face : part) {
+    face = randomFace();
+    writer.pair("0", "3DFACE").pair("5", hex()).pair("330", "1F").pair("100", "AcDbEntity");
+    writer.pair("8", "0").pair("100", "AcDbFace");
+    corners(face);
+  }
+  writer.pair("0", "ENDBLK").pair("5", hex()).pair("330", "1F").pair("100", "AcDbEntity");
+  writer.pair("8", "0").pair("100", "AcDbBlockEnd").pair("0", "ENDSEC");
+  writer.pair("0", "SECTION").pair("2", "ENTITIES");
+  twin.begin();
+
+  const std::uint64_t trailerBytes = DxfWriter(options.crlf).end().text().size();
+  bool ok = true;
+  std::uint64_t entity = 0;
+  auto flush = [&](bool always) {
+    if (always || writer.text().size() >= kFlushSize) {
+      summary.bytes += writer.text().size();
+      ok = writer.flushTo(file) && ok;
+    }
+    if (fixedTwin == nullptr) {
+      twin.clear();
+    } else if (always || twin.text().size() >= kFlushSize) {
+      ok = twin.flushTo(fixedTwin) && ok;
+    }
+  };
+  for (;; ++entity) {
+    if (options.targetBytes != 0) {
+      if (summary.bytes + writer.text().size() + trailerBytes >= options.targetBytes) break;
+    } else if (summary.faces >= options.faces) {
+      break;
+    }
+    const auto slot = static_cast<std::int32_t>(entity % static_cast<std::uint64_t>(options.colors));
+    const std::int32_t color = paletteColor(options, slot);
+    if (entity % kInsertEvery == kInsertEvery - 1) {
+      const Corner at{coordinate(), coordinate(), coordinate()};
+      writer.pair("0", "INSERT").pair("5", hex()).pair("330", "1F").pair("100", "AcDbEntity");
+      writer.pair("8", layerName(slot)).pair("100", "AcDbBlockReference").pair("2", "PART");
+      writer.pair("10", fixed4(at.x)).pair("20", fixed4(at.y)).pair("30", fixed4(at.z));
+      for (const auto& face : part) {
+        std::array<Corner, 4> placed = face;
+        for (Corner& k : placed) k = {k.x + at.x, k.y + at.y, k.z + at.z};
+        twin.face(color, placed, layerName(slot));
+      }
+      summary.faces += kPartFaces;
+    } else {
+      const std::array<Corner, 4> face = randomFace();
+      writer.pair("0", "3DFACE").pair("5", hex()).pair("330", "1F").pair("100", "AcDbEntity");
+      writer.pair("8", layerName(slot)).pair("100", "AcDbFace");
+      corners(face);
+      twin.face(color, face, layerName(slot));
+      ++summary.faces;
+    }
+    flush(false);
+  }
+  writer.end();
+  twin.end();
+  flush(true);
+  summary.ok = ok;
+  summary.colors = options.colors;
+  return summary;
+}
+
 }  // namespace facetor::tools

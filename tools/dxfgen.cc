@@ -20,7 +20,11 @@ constexpr const char* kUsage =
     "  --colors C    the faces take C colors in turn, 1 to C (1 to 255, default 8)\n"
     "  --spread      spread the C colors over 1 to 255 instead\n"
     "  --lf          end lines with LF instead of CR LF\n"
-    "  --seed S      the seed of the coordinates (default 1)\n";
+    "  --seed S      the seed of the coordinates (default 1)\n"
+    "  --modern      the layout of today's CAD programs: handles, owners, subclass markers,\n"
+    "                layer colors from a LAYER table, and a block inserted again and again\n"
+    "                (N counts the faces with the block's placed; read with --layout=any)\n"
+    "  --fixed-twin F  with --modern: also write the same faces, placed, in the fixed layout\n";
 
 int usage(std::string_view problem) {
   if (!problem.empty()) {
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
   facetor::tools::DrawingOptions options;
   bool facesGiven = false;
   std::string output;
+  bool modern = false;
+  std::string twinPath;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto value = [&](std::uint64_t& out, bool suffixes) {
@@ -89,6 +95,11 @@ int main(int argc, char** argv) {
       options.spreadColors = true;
     } else if (arg == "--lf") {
       options.crlf = false;
+    } else if (arg == "--modern") {
+      modern = true;
+    } else if (arg == "--fixed-twin") {
+      if (i + 1 == argc) return usage("--fixed-twin needs a file");
+      twinPath = argv[++i];
     } else if (arg == "--seed") {
       if (!value(options.seed, false)) return usage("--seed needs a whole number");
     } else if (arg == "-h" || arg == "--help") {
@@ -110,8 +121,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dxfgen: cannot write %s\n", output.c_str());
     return 1;
   }
-  facetor::tools::DrawingSummary summary = facetor::tools::writeDrawing(file, options);
+  if (!twinPath.empty() && !modern) return usage("--fixed-twin goes with --modern");
+  std::FILE* twin = twinPath.empty() ? nullptr : std::fopen(twinPath.c_str(), "wb");
+  if (!twinPath.empty() && twin == nullptr) {
+    std::fprintf(stderr, "dxfgen: cannot write %s\n", twinPath.c_str());
+    return 1;
+  }
+  facetor::tools::DrawingSummary summary =
+      modern ? facetor::tools::writeModernDrawing(file, options, twin)
+             : facetor::tools::writeDrawing(file, options);
   bool ok = summary.ok && std::fflush(file) == 0;
+  if (twin != nullptr) ok = std::fclose(twin) == 0 && ok;
   if (file != stdout) ok = std::fclose(file) == 0 && ok;
   if (!ok) {
     std::fprintf(stderr, "dxfgen: writing %s failed\n", output.c_str());

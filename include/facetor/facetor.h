@@ -45,6 +45,12 @@ struct Settings {
   bool scaleBoxOn = true;
   bool rotationOn = true;
   MaterialOverrides materials;
+  /// A line holding READ_ANY_LAYOUT before the section: the drawing is read by the reader of
+  /// any layout (text or binary; layers, blocks, meshes) instead of the fixed 3DFACE layout.
+  bool readAnyLayout = false;
+  /// A line holding ACI_PALETTE before the section: colors 1 to 255 that no material pair names
+  /// get their color of the standard index palette instead of the built-in or random material.
+  bool aciPalette = false;
 };
 
 /// Where a document goes, byte by byte.
@@ -76,6 +82,13 @@ enum class Failure {
   CornerMismatch,  // a corner code line differs from the expected code; number: the code read
   CountMismatch,   // the two passes of a color counted different triangles; number: the color
   WriteFailed,     // the sink refused bytes
+  // The reader of any layout:
+  BadGroupCode,      // a group code line that is not an integer
+  CutPair,           // the drawing ends inside a group code/value pair
+  UnknownBlock,      // an INSERT names a block that the drawing does not define
+  RecursiveBlock,    // a block inserts itself, directly or through others
+  TooManyTriangles,  // blocks expanded, beyond the triangle limit; number: the limit
+  NoFaces,           // the drawing holds no 3DFACE, polyface mesh or polygon mesh
 };
 
 /// The outcome of a stage or of a whole conversion: what failed, its number (a color, a group
@@ -84,6 +97,9 @@ struct Result {
   Failure failure = Failure::None;
   std::int32_t number = 0;
   std::int32_t line = 0;
+  /// In a binary drawing, where the failing group pair starts, in bytes from the start of the
+  /// file (`line` then counts group pairs); -1 otherwise.
+  std::int64_t byteOffset = -1;
 
   explicit operator bool() const { return failure == Failure::None; }
 };
@@ -99,13 +115,15 @@ struct ConversionOptions {
 };
 
 struct ConversionResult : Result {
-  std::int32_t linesParsed = 0;  // lines of the last pass, as the document's summary says
+  /// Lines of the last pass, as the document's summary says (the reader of any layout: the
+  /// lines read, or the group pairs of a binary drawing).
+  std::int32_t linesParsed = 0;
   std::int64_t triangles = 0;    // triangles written over all colors
 };
 
 /// Converts the drawing at `dxfPath`, which must name a regular file (it is read once for the
-/// colors and twice for each color), into `out`. After a failure the sink holds the document
-/// as far as it was written, which is no complete document.
+/// colors and twice for each color; once with settings.readAnyLayout), into `out`. After a
+/// failure the sink holds the document as far as it was written, which is no complete document.
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options);
 

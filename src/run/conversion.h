@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/any_layout_reader.h"
 #include "dxf/byte_source.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
@@ -18,14 +19,18 @@ namespace facetor {
 class Conversion {
  public:
   /// Opens the drawing at `dxfPath` (a regular file) and surveys its colors. Fails with
-  /// CantOpenDxf or as the survey does.
-  Result open(const std::string& dxfPath);
+  /// CantOpenDxf or as the survey does. With `anyLayout` the drawing is read whole by the reader
+  /// of any layout instead, which keeps its faces, and fails as that reader does.
+  Result open(const std::string& dxfPath, bool anyLayout = false);
   /// As open(path), reading the drawing from `source`; `dxfPath` names it in the document.
-  Result open(std::unique_ptr<ByteSource> source, const std::string& dxfPath);
+  Result open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
+              bool anyLayout = false);
 
   /// Gives every color in use its material: the built-in one, a random one drawn from
-  /// `randomSeed`, or the one `overrides` names.
-  void prepareMaterials(std::uint32_t randomSeed, const MaterialOverrides& overrides);
+  /// `randomSeed`, the standard palette's with `aciPalette` (colors 1 to 255), or the one
+  /// `overrides` names.
+  void prepareMaterials(std::uint32_t randomSeed, const MaterialOverrides& overrides,
+                        bool aciPalette = false);
 
   /// Writes the document into `out` and closes the drawing.
   ConversionResult write(ByteSink& out, const Settings& settings,
@@ -35,10 +40,13 @@ class Conversion {
 
  private:
   Result survey();
+  Result readWhole(std::unique_ptr<ByteSource> source);
 
   std::string dxfPath_;
   DxfScanner dxf_;
   std::vector<std::int32_t> surveyed_;
+  std::unique_ptr<KeptFaces> kept_;  // the faces of a drawing read whole
+  std::int32_t keptCount_ = 0;
   ColorTable colors_;
 };
 

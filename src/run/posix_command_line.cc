@@ -6,6 +6,22 @@ PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments) {
   PosixCommandLine command;
   using Action = PosixCommandLine::Action;
   constexpr std::string_view kUi = "--ui=";
+  constexpr std::string_view kLayout = "--layout=";
+  constexpr std::string_view kPalette = "--palette=";
+  // One of two values of an option, or the arguments are unusable.
+  auto choose = [&](std::string_view argument, std::string_view option, std::string_view yes,
+                    std::string_view no, std::string_view what, std::optional<bool>& choice) {
+    std::string_view value = argument.substr(option.size());
+    if (value == yes || value == no) {
+      choice = value == yes;
+      return true;
+    }
+    command.action = Action::Unusable;
+    command.problem = "unknown " + std::string(what) + " \"" + std::string(value) + "\" (" +
+                      std::string(option) + std::string(yes) + " or " + std::string(option) +
+                      std::string(no) + ")";
+    return false;
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
     if (argument == "-h" || argument == "--help") {
@@ -26,6 +42,18 @@ PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments) {
         command.action = Action::Unusable;
         command.problem = "unknown interface \"" + std::string(choice) +
                           "\" (--ui=gui or --ui=console)";
+        return command;
+      }
+      continue;
+    }
+    if (argument.starts_with(kLayout)) {
+      if (!choose(argument, kLayout, "any", "fixed", "layout", command.reader.anyLayout)) {
+        return command;
+      }
+      continue;
+    }
+    if (argument.starts_with(kPalette)) {
+      if (!choose(argument, kPalette, "aci", "builtin", "palette", command.reader.aciPalette)) {
         return command;
       }
       continue;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/posix_platform.h"
+#include "run/run_conversion.h"
 
 namespace facetor {
 
@@ -13,6 +14,8 @@ struct PosixCommandLine {
   enum class Action { Convert, Help, Version, Unusable };
   Action action = Action::Convert;
   Interface interface = Interface::Automatic;
+  /// --layout and --palette, which win over the settings file.
+  ReaderChoice reader;
   /// The drawing: the first argument that is not an option; further arguments are ignored.
   std::string_view drawing;
   /// Why the arguments are unusable, for Action::Unusable.
@@ -20,7 +23,7 @@ struct PosixCommandLine {
 };
 
 /// Options come before the drawing: "-h"/"--help", "--version", "--ui=gui", "--ui=console",
-/// and "--", after which the next argument is the drawing whatever it looks like. Help and
+/// "--layout=any", "--layout=fixed", "--palette=aci", "--palette=builtin", and "--", after which the next argument is the drawing whatever it looks like. Help and
 /// version end the reading of options at once.
 PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments);
 

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: facetor [--ui=gui|console] [--] [DRAWING]\n"
+    "Usage: facetor [--ui=gui|console] [--layout=any|fixed] [--palette=aci|builtin] [--]\n"
+    "               [DRAWING]\n"
     "Converts the 3DFACE entities of the ASCII DXF file DRAWING into an X3D scene written\n"
     "beside it under the same name with the extension .x3d (DRAWING may omit .dxf).\n"
     "Without DRAWING, the input and then the output file are asked for.\n"
@@ -25,6 +26,17 @@ constexpr std::string_view kUsage =
     "  --ui=gui      dialogs (the terminal when no display can be opened)\n"
     "  --ui=console  the terminal: messages on standard error and output, prompts read\n"
     "                from standard input\n"
+    "\n"
+    "  --layout=any  read the drawing in any layout: text or binary DXF of every version,\n"
+    "                entities in any order, layer colors, blocks, polyface and polygon\n"
+    "                meshes (the settings file's READ_ANY_LAYOUT line does the same)\n"
+    "  --layout=fixed  read only the fixed 3DFACE layout (the default)\n"
+    "  --palette=aci   give colors 1 to 255 without a material in the settings file the\n"
+    "                  standard index palette's color (the ACI_PALETTE line does the same)\n"
+    "  --palette=builtin  the built-in and random materials (the default)\n"
+    "Both are recommended for drawings from today's CAD programs; these options win over\n"
+    "the settings file.\n"
+    "\n"
     "  -h, --help    show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -90,6 +102,6 @@ int main(int argc, char** argv) {
 
   removeUnfinishedDocumentOnStop();
   auto platform = facetor::makePosixPlatform(command.interface);
-  int status = facetor::runConversion(*platform, command.drawing);
+  int status = facetor::runConversion(*platform, command.drawing, command.reader);
   return status < 0 ? 255 : status;
 }

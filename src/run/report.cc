@@ -1,6 +1,7 @@
 #include "run/report.h"
 
 #include <charconv>
+#include <string>
 
 namespace facetor {
 namespace {
@@ -37,6 +38,12 @@ Message failureMessage(const Result& result, std::string_view dxfPath, std::stri
   const std::int32_t number = result.number;
   const std::int32_t line = result.line;
   auto error = [](std::string text) { return Message{IconKind::Error, std::move(text)}; };
+  // Where the reader of any layout stopped: the line, or the byte of a binary drawing.
+  auto at = [&](std::string_view text, std::string_view path, std::int32_t shown) {
+    if (result.byteOffset < 0) return error(composeReport(text, "", shown, path, msg::kLine, line));
+    std::string message = composeReport(text, "", shown, path, msg::kByte, 0);
+    return error(message + std::to_string(result.byteOffset));
+  };
   switch (result.failure) {
     case Failure::None:
       break;
@@ -60,6 +67,18 @@ Message failureMessage(const Result& result, std::string_view dxfPath, std::stri
       return error(composeReport(msg::kTooManyColors, "", number, dxfPath, msg::kLine, line));
     case Failure::WriteFailed:
       return error(composeReport(msg::kCantWriteX3d, msg::kWriteFailed, 0, x3dPath, "", 0));
+    case Failure::BadGroupCode:
+      return at(msg::kBadGroupCode, dxfPath, 0);
+    case Failure::CutPair:
+      return at(msg::kCutPair, dxfPath, 0);
+    case Failure::UnknownBlock:
+      return at(msg::kUnknownBlock, dxfPath, 0);
+    case Failure::RecursiveBlock:
+      return at(msg::kRecursiveBlock, dxfPath, 0);
+    case Failure::TooManyTriangles:
+      return at(msg::kTooManyTriangles, dxfPath, number);
+    case Failure::NoFaces:
+      return at(msg::kNoFaces, dxfPath, 0);
   }
   return {IconKind::Information, ""};
 }

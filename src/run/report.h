@@ -48,9 +48,23 @@ inline constexpr std::string_view kWriteFailed = "Writing failed: the disk may b
 // 12. The output path names the DXF file being converted.
 inline constexpr std::string_view kOutputIsInput = "It is the DXF file being converted\n\n";
 
+// 13. A group code line of the drawing is not an integer.
+inline constexpr std::string_view kBadGroupCode = "Wrong DXF Group Code\nNot an integer:\n";
+// 14. The drawing ends inside a group code/value pair.
+inline constexpr std::string_view kCutPair = "DXF file ends inside a group code/value pair:\n";
+// 15. An INSERT names a block the drawing does not define.
+inline constexpr std::string_view kUnknownBlock = "Unknown Block inserted:\n";
+// 16. A block inserts itself, directly or through others.
+inline constexpr std::string_view kRecursiveBlock = "Block inserts itself:\n";
+// 17. The drawing, blocks expanded, gives more triangles than the reader keeps.
+inline constexpr std::string_view kTooManyTriangles = "Beyond Triangle Count limitation ";
+// 18. The drawing holds no 3DFACE, polyface mesh or polygon mesh.
+inline constexpr std::string_view kNoFaces = "No 3DFACE, polyface or polygon mesh in DXF file:\n";
+
 // Pieces shared by several messages.
 inline constexpr std::string_view kLine = " line ";
 inline constexpr std::string_view kLineColon = " line: ";
+inline constexpr std::string_view kByte = " byte ";
 }  // namespace msg
 
 /// Composes a message: `text1`, `text2`, then `number1` and a line feed when `number1` is not 0,

@@ -41,12 +41,17 @@ int saveDocument(Platform& platform, Conversion& conversion, const Settings& set
   return 0;
 }
 
-int runConversion(Platform& platform, std::string_view commandLine) {
+int runConversion(Platform& platform, std::string_view commandLine, const ReaderChoice& choice) {
   const std::string settingsPath = settingsPathFor(platform.executablePath());
   LineReader settingsFile(LineReader::kWholeLines);
   if (!openSettings(settingsPath, settingsFile)) {
     showReport(platform, IconKind::Warning, msg::kSettingsUnavailable, settingsPath, 0, "", "", 0);
   }
+  // The reader is chosen before the drawing is read.
+  Settings markers;
+  readSettingsMarkers(settingsFile, markers);
+  const bool anyLayout = choice.anyLayout.value_or(markers.readAnyLayout);
+  const bool aciPalette = choice.aciPalette.value_or(markers.aciPalette);
   platform.setThreadLocale();
 
   std::string dxfPath;
@@ -61,14 +66,16 @@ int runConversion(Platform& platform, std::string_view commandLine) {
   std::string x3dPath = std::move(names.x3dPath);
 
   Conversion conversion;
-  if (Result opened = conversion.open(dxfPath); !opened) {
+  if (Result opened = conversion.open(dxfPath, anyLayout); !opened) {
     reportFailure(platform, opened, dxfPath, x3dPath);
     return -1;
   }
   // The only seeding of the run: random materials depend on the second the run started in.
   const auto seed = static_cast<std::uint32_t>(platform.calendarSeconds());
-  const Settings settings = readSettings(settingsFile);
-  conversion.prepareMaterials(seed, settings.materials);
+  Settings settings = readSettings(settingsFile);
+  settings.readAnyLayout = anyLayout;
+  settings.aciPalette = aciPalette;
+  conversion.prepareMaterials(seed, settings.materials, aciPalette);
 
   if (inputFromDialog && !askX3dPath(platform, x3dPath)) return -1;
   return saveDocument(platform, conversion, settings, dxfPath, x3dPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,11 +10,19 @@
 
 namespace facetor {
 
+/// The reader and palette asked for on the command line, which win over the settings file's
+/// markers; unset, the markers decide.
+struct ReaderChoice {
+  std::optional<bool> anyLayout;
+  std::optional<bool> aciPalette;
+};
+
 /// Performs one conversion run. `commandLine` is the command-line text after the program's own
 /// name; when it is empty the input is asked for with the Open prompt. Returns 0 after a
 /// completed conversion, -1 after any failure (reported in one message box) or cancellation
 /// (reported by none).
-int runConversion(Platform& platform, std::string_view commandLine);
+int runConversion(Platform& platform, std::string_view commandLine,
+                  const ReaderChoice& choice = {});
 
 /// The last steps of a run: writes the document of an opened conversion whose materials are
 /// prepared to `x3dPath`, which receives it only once it is complete, and reports the outcome:

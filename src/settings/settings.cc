@@ -109,6 +109,29 @@ bool openSettings(const std::string& path, LineReader& file) {
   return true;
 }
 
+namespace {
+
+bool startsSection(std::string_view line) {
+  return contains(line, kBeginWithScaleBox) || contains(line, kBeginWithoutScaleBox) ||
+         contains(line, kEndWithRotation) || contains(line, kEndWithoutRotation);
+}
+
+void readMarkers(std::string_view line, Settings& settings) {
+  if (contains(line, kReadAnyLayoutMarker)) settings.readAnyLayout = true;
+  if (contains(line, kAciPaletteMarker)) settings.aciPalette = true;
+}
+
+}  // namespace
+
+void readSettingsMarkers(LineReader& file, Settings& settings) {
+  if (!file.isOpen()) return;
+  // The lines readSettings reads before the section: a last line without a line end is not.
+  while (file.readLine() && !file.atFileEnd() && !startsSection(file.line())) {
+    readMarkers(file.line(), settings);
+  }
+  file.restart();
+}
+
 Settings readSettings(LineReader& file) {
   Settings settings;
   settings.available = file.isOpen();
@@ -124,6 +147,7 @@ Settings readSettings(LineReader& file) {
       }
       break;
     }
+    if (!inSection && !startsSection(line)) readMarkers(line, settings);
     if (inSection) {
       readPair(file, line, settings.materials);
       if (file.atFileEnd()) break;

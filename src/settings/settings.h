@@ -26,8 +26,17 @@ std::string settingsPathFor(std::string_view executablePath);
 /// False when the file can be neither read nor created.
 bool openSettings(const std::string& path, LineReader& file);
 
+/// The markers of the lines before the section, which choose the reader and the palette.
+inline constexpr std::string_view kReadAnyLayoutMarker = "READ_ANY_LAYOUT";
+inline constexpr std::string_view kAciPaletteMarker = "ACI_PALETTE";
+
+/// Looks for the markers in the lines of the open settings file before its section (no header
+/// needed) and sets readAnyLayout and aciPalette of `settings` where they are found; the file is
+/// then read again from its first line. Without an open file nothing changes.
+void readSettingsMarkers(LineReader& file, Settings& settings);
+
 /// Reads the switches, the header and the material pairs from the open settings file, and
-/// closes it. Without an open file: no settings file, the switches at their start values. Material pairs are kept for the colors 0 to 255; a later pair for a color
+/// closes it; the markers before the section are read too. Without an open file: no settings file, the switches at their start values. Material pairs are kept for the colors 0 to 255; a later pair for a color
 /// replaces an earlier one.
 Settings readSettings(LineReader& file);
 

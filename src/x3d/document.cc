@@ -95,6 +95,17 @@ std::string escapeAttribute(std::string_view text) {
 ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
                                   const std::function<LocalTime()>& localTime, ByteSink& sink) {
+  return writeX3dDocument(
+      dxfPath, colors, settings, localTime, sink,
+      [&](OutputBuffer& out) { return writeColorGroups(dxf, colors, dxfPath, out); },
+      [&] { return dxf.lineNo(); });
+}
+
+ConversionResult writeX3dDocument(std::string_view dxfPath, const ColorTable& colors,
+                                  const Settings& settings,
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
+                                  const ColorGroupsWriter& writeGroups,
+                                  const std::function<std::int32_t()>& linesParsed) {
   auto now = [&] { return localTime ? localTime() : LocalTime{1970, 1, 1, 0, 0, 0}; };
   OutputBuffer out(sink);
   out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
@@ -129,17 +140,18 @@ ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
   out.write("<Transform DEF='wholeObject'>\r\n");
 
   ConversionResult result;
-  ColorGroupsResult groups = writeColorGroups(dxf, colors, dxfPath, out);
+  ColorGroupsResult groups = writeGroups(out);
+  const std::int32_t lines = linesParsed();
   if (groups) {
     writeSceneTail(out, groups.halfSize, settings);
     out.write("</Scene>\r\n</X3D>\r\n<!-- ");
-    out.writeInt(dxf.lineNo());
+    out.writeInt(lines);
     out.write(" lines of DXF parsed. Converted ");
     out.writeInt(groups.triangles);
     out.write(" polygons. -->\r\n");
   }
   static_cast<Result&>(result) = groups;
-  result.linesParsed = dxf.lineNo();
+  result.linesParsed = lines;
   result.triangles = groups.triangles;
   // What was written goes into the sink also after a failure; a failure of the pass is the
   // one reported, a write failure on top of it adds nothing.

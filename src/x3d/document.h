@@ -8,6 +8,8 @@
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
+#include "x3d/color_groups.h"
+#include "x3d/output_buffer.h"
 
 namespace facetor {
 
@@ -29,6 +31,17 @@ inline constexpr std::string_view kContactAddress = "facetor@example.org";
 ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
                                   const std::function<LocalTime()>& localTime, ByteSink& sink);
+
+/// Writes the color groups of a document; see writeColorGroups.
+using ColorGroupsWriter = std::function<ColorGroupsResult(OutputBuffer& out)>;
+
+/// As above, with the groups written by `writeGroups` and the summary's line count taken from
+/// `linesParsed` once they are written.
+ConversionResult writeX3dDocument(std::string_view dxfPath, const ColorTable& colors,
+                                  const Settings& settings,
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
+                                  const ColorGroupsWriter& writeGroups,
+                                  const std::function<std::int32_t()>& linesParsed);
 
 /// The four settings switches as eight characters "0" or "1": "0001", then whether a settings
 /// file was read, whether it carried the header, and the scale box and rotation switches.

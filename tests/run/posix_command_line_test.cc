@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace facetor {
@@ -45,6 +46,34 @@ TEST(PosixCommandLine, OptionsComeBeforeTheDrawing) {
   }
   EXPECT_EQ(parsePosixCommandLine(std::vector<const char*>{"--ui=tui"}).problem,
             "unknown interface \"tui\" (--ui=gui or --ui=console)");
+}
+
+TEST(PosixCommandLine, ReaderAndPaletteChoices) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::optional<bool> anyLayout;
+    std::optional<bool> aciPalette;
+    const char* drawing;
+  };
+  const std::vector<Case> cases = {
+      {{"plate"}, {}, {}, "plate"},
+      {{"--layout=any", "--palette=aci", "plate"}, true, true, "plate"},
+      {{"--palette=builtin", "--layout=fixed", "plate"}, false, false, "plate"},
+      {{"--layout=fixed", "--layout=any", "--ui=console", "plate"}, true, {}, "plate"},
+      {{"plate", "--layout=any"}, {}, {}, "plate"},
+  };
+  for (const Case& c : cases) {
+    PosixCommandLine command = parsePosixCommandLine(c.arguments);
+    EXPECT_EQ(command.action, Action::Convert);
+    EXPECT_EQ(command.reader.anyLayout, c.anyLayout);
+    EXPECT_EQ(command.reader.aciPalette, c.aciPalette);
+    EXPECT_EQ(command.drawing, c.drawing);
+  }
+  PosixCommandLine layout = parsePosixCommandLine(std::vector<const char*>{"--layout=free", "a"});
+  EXPECT_EQ(layout.action, Action::Unusable);
+  EXPECT_EQ(layout.problem, "unknown layout \"free\" (--layout=any or --layout=fixed)");
+  EXPECT_EQ(parsePosixCommandLine(std::vector<const char*>{"--palette="}).problem,
+            "unknown palette \"\" (--palette=aci or --palette=builtin)");
 }
 
 }  // namespace

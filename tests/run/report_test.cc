@@ -77,6 +77,21 @@ TEST(FailureMessage, EachFailureWordForWord) {
        "Error while verifying polygon numbers!\n\nline: 88\n\nColorIndex: "},
       {{Failure::WriteFailed, 0, 0},
        "Can't write X3D file!\nWriting failed: the disk may be full\n\nC:\\data\\part.x3d"},
+      {{Failure::BadGroupCode, 0, 7},
+       "Wrong DXF Group Code\nNot an integer:\nC:\\data\\part.txt.dxf line 7"},
+      {{Failure::CutPair, 0, 31},
+       "DXF file ends inside a group code/value pair:\nC:\\data\\part.txt.dxf line 31"},
+      {{Failure::UnknownBlock, 0, 44},
+       "Unknown Block inserted:\nC:\\data\\part.txt.dxf line 44"},
+      {{Failure::RecursiveBlock, 0, 45},
+       "Block inserts itself:\nC:\\data\\part.txt.dxf line 45"},
+      {{Failure::TooManyTriangles, 16777216, 46},
+       "Beyond Triangle Count limitation 16777216\nC:\\data\\part.txt.dxf line 46"},
+      {{Failure::NoFaces, 0, 3000},
+       "No 3DFACE, polyface or polygon mesh in DXF file:\nC:\\data\\part.txt.dxf line 3000"},
+      // A binary drawing: the byte where the pair starts, beyond 4 GiB too.
+      {{Failure::CutPair, 0, 31, 5000000000},
+       "DXF file ends inside a group code/value pair:\nC:\\data\\part.txt.dxf byte 5000000000"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.expected);

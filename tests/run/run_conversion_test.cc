@@ -20,6 +20,7 @@
 #include "dxf_writer.h"
 #include "fake_platform.h"
 #include "run/conversion.h"
+#include "settings/settings.h"
 #include "temp_dir.h"
 #include "test_streams.h"
 
@@ -325,6 +326,59 @@ TEST_F(RunConversionTest, ReplacedDocumentsKeepPermissionsAndLinks) {
 }
 
 #endif
+
+// The settings file's markers choose the reader and the palette before the drawing is read,
+// and the command line's choice wins over them. A face with no color takes its layer's, which
+// only the reader of any layout knows; color 1 shows which materials were given.
+TEST_F(RunConversionTest, MarkersAndChoicesPickTheReaderAndThePalette) {
+  const std::string input = dir.file("modern.dxf");
+  writeFile(input,
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nRED\n70\n0\n62\n1\n"
+            "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n3DFACE\n5\n2A\n8\nRED\n"
+            "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n0\nENDSEC\n"
+            "0\nEOF\n");
+  const std::string header = std::string(kSettingsHeader) + "\r\n";
+  const std::string section = "BEGIN_WITH_SCALEBOX\r\nEND_WITH_ROTATION\r\n";
+  struct Row {
+    const char* name;
+    std::string settings;
+    ReaderChoice choice;
+    bool converted;
+    const char* material;  // of color 1
+  };
+  const std::vector<Row> rows = {
+      {"no markers: the fixed reader refuses", header + section, {}, false, ""},
+      {"the reader's marker, without the header",
+       "READ_ANY_LAYOUT\r\n" + section, {}, true, "diffuseColor='.9 0 0'"},
+      {"both markers", "READ_ANY_LAYOUT\r\nACI_PALETTE\r\n" + header + section, {}, true,
+       "diffuseColor='1. 0. 0.'"},
+      {"the command line wins", "READ_ANY_LAYOUT\r\n" + section, {false, true}, false, ""},
+      {"the command line alone", header + section, {true, true}, true,
+       "diffuseColor='1. 0. 0.'"},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.name);
+    writeFile(cfg(), row.settings);
+    std::filesystem::remove(dir.file("modern.x3d"));
+    FakePlatform fake;
+    fake.modulePath = platform.modulePath;
+    EXPECT_EQ(runConversion(fake, input, row.choice), row.converted ? 0 : -1);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    if (!row.converted) {
+      EXPECT_EQ(fake.boxes[0].icon, IconKind::Error);
+      EXPECT_FALSE(std::filesystem::exists(dir.file("modern.x3d")));
+      continue;
+    }
+    const std::string document = readFile(dir.file("modern.x3d"));
+    keepDocument(dir.file("modern.x3d"), std::to_string(i));
+    EXPECT_NE(document.find("<ProtoDeclare name='dxfColor1'>\r\n<ProtoBody><Material "
+                            "containerField='material' " +
+                            std::string(row.material) + "/>"),
+              std::string::npos);
+    EXPECT_EQ(readFile(cfg()), row.settings);
+  }
+}
 
 }  // namespace
 }  // namespace facetor

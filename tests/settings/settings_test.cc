@@ -354,5 +354,49 @@ TEST(SettingsTest, MaterialPairsOverrideOnlyTheColorsInUse) {
   }
 }
 
+// The markers before the section choose the reader and the palette, header or not; they are
+// found when the file is opened, and reading the settings afterwards finds the same.
+TEST(SettingsTest, MarkersBeforeTheSection) {
+  const std::string h = std::string(kSettingsHeader) + "\n";
+  const std::string section = "BEGIN_WITH_SCALEBOX\n7\nA\nEND_WITH_ROTATION\n";
+  struct Row {
+    const char* name;
+    std::string content;
+    bool readAnyLayout;
+    bool aciPalette;
+  };
+  const Row rows[] = {
+      {"none", h + section, false, false},
+      {"both, with the header", h + "READ_ANY_LAYOUT\nACI_PALETTE\n" + section, true, true},
+      {"within other text, no header", "# READ_ANY_LAYOUT here\n" + section, true, false},
+      {"palette alone, before the header", "ACI_PALETTE\n" + h + section, false, true},
+      {"in the section: a material line", h + "BEGIN_WITH_SCALEBOX\n7\nREAD_ANY_LAYOUT\n"
+                                              "ACI_PALETTE\n8\nEND_WITH_ROTATION\n",
+       false, false},
+      {"on the line that opens the section", "READ_ANY_LAYOUT BEGIN_WITH_SCALEBOX\n", false,
+       false},
+      {"last line without line end", "ACI_PALETTE\nREAD_ANY_LAYOUT", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const std::string cfg = dir.file("facetor.cfg");
+    writeFile(cfg, row.content);
+    LineReader file(LineReader::kWholeLines);
+    ASSERT_TRUE(openSettings(cfg, file));
+    Settings markers;
+    readSettingsMarkers(file, markers);
+    EXPECT_EQ(markers.readAnyLayout, row.readAnyLayout);
+    EXPECT_EQ(markers.aciPalette, row.aciPalette);
+    Settings settings = readSettings(file);
+    EXPECT_EQ(settings.readAnyLayout, row.readAnyLayout);
+    EXPECT_EQ(settings.aciPalette, row.aciPalette);
+    // The pairs and the header are read as without the markers' look-ahead.
+    const Settings direct = readSettingsAt(cfg);
+    EXPECT_EQ(settings.headerSeen, direct.headerSeen);
+    EXPECT_EQ(materialsOf(settings), materialsOf(direct));
+  }
+}
+
 }  // namespace
 }  // namespace facetor

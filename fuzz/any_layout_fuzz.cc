@@ -1,0 +1,76 @@
+// Arbitrary bytes as a drawing for the reader of any layout, text or binary: whatever it reads,
+// it keeps no more triangles than its limit, every corner is finite, a failure is one of its
+// own with a place, and the color groups of what it kept are written whole.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "dxf/any_layout_reader.h"
+#include "dxf/group_pairs.h"
+#include "memory_source.h"
+#include "scratch_dir.h"
+#include "x3d/kept_face_groups.h"
+
+namespace {
+
+using facetor::Failure;
+using facetor::fuzzing::MemorySource;
+
+bool ownFailure(Failure failure) {
+  switch (failure) {
+    case Failure::BadGroupCode:
+    case Failure::CutPair:
+    case Failure::UnknownBlock:
+    case Failure::RecursiveBlock:
+    case Failure::TooManyTriangles:
+    case Failure::NoFaces:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  facetor::KeptFaces faces;
+  facetor::AnyLayoutResult read =
+      facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces);
+  const bool binary = bytes.starts_with(facetor::kBinaryDxfSentinel);
+  FACETOR_FUZZ_CHECK(read.count >= 0);
+  if (!read) {
+    FACETOR_FUZZ_CHECK(ownFailure(read.failure));
+    FACETOR_FUZZ_CHECK(read.line >= 0);
+    FACETOR_FUZZ_CHECK(binary ? read.byteOffset >= 0 &&
+                                    read.byteOffset <= static_cast<std::int64_t>(size)
+                              : read.byteOffset == -1);
+    if (read.failure == Failure::TooManyTriangles) {
+      FACETOR_FUZZ_CHECK(read.number == facetor::kMaxKeptTriangles);
+    }
+    return 0;
+  }
+  std::int64_t kept = 0;
+  for (const facetor::TriangleList& list : faces.byColor) {
+    kept += list.size();
+    list.forEach([](const float* t) {
+      for (int i = 0; i < 9; ++i) FACETOR_FUZZ_CHECK(std::isfinite(t[i]));
+    });
+  }
+  FACETOR_FUZZ_CHECK(kept == faces.triangles);
+  FACETOR_FUZZ_CHECK(kept <= facetor::kMaxKeptTriangles);
+  FACETOR_FUZZ_CHECK(faces.byColor[0].size() == 0);
+
+  facetor::StringSink sink;
+  facetor::OutputBuffer out(sink);
+  facetor::ColorTable colors;
+  for (std::int32_t color : facetor::keptColors(faces)) colors.push_back({color, "x"});
+  facetor::ColorGroupsResult groups = facetor::writeKeptFaceGroups(faces, colors, out);
+  FACETOR_FUZZ_CHECK(out.finish());
+  FACETOR_FUZZ_CHECK(groups);
+  FACETOR_FUZZ_CHECK(groups.triangles == kept);
+  return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace facetor {
+
+/// Triangles in the order they were added, each three corners of x, y, z as floats, kept in
+/// chunks that never move: 36 bytes a triangle, and no copy as the list grows.
+class TriangleList {
+ public:
+  static constexpr std::size_t kFloats = 9;
+
+  /// Room for one more triangle, to be filled with its nine floats.
+  float* add() {
+    if (used_ == capacity_) grow();
+    ++count_;
+    return chunks_.back().get() + kFloats * used_++;
+  }
+  std::int64_t size() const { return count_; }
+
+  /// The triangle at `index` (below size()).
+  const float* at(std::int64_t index) const {
+    // Chunk k holds kFirstChunk << k triangles until kLargestChunk, then kLargestChunk each.
+    auto i = static_cast<std::uint64_t>(index);
+    std::size_t chunk = 0;
+    std::uint64_t start = 0;
+    std::uint64_t size = kFirstChunk;
+    while (i >= start + size && size < kLargestChunk) {
+      start += size;
+      size *= 2;
+      ++chunk;
+    }
+    if (i >= start + size) {
+      std::uint64_t more = (i - start) / kLargestChunk;
+      chunk += static_cast<std::size_t>(more);
+      start += more * kLargestChunk;
+    }
+    return chunks_[chunk].get() + kFloats * static_cast<std::size_t>(i - start);
+  }
+
+  /// Calls onTriangle(const float*) for every triangle in order.
+  template <class OnTriangle>
+  void forEach(OnTriangle&& onTriangle) const {
+    std::int64_t left = count_;
+    std::size_t size = kFirstChunk;
+    for (const std::unique_ptr<float[]>& chunk : chunks_) {
+      std::size_t n =
+          static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(size)));
+      for (std::size_t i = 0; i < n; ++i)
+        onTriangle(static_cast<const float*>(chunk.get() + kFloats * i));
+      left -= static_cast<std::int64_t>(n);
+      size = std::min(size * 2, kLargestChunk);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFirstChunk = 16;
+  static constexpr std::size_t kLargestChunk = 8192;
+
+  void grow() {
+    capacity_ = capacity_ == 0 ? kFirstChunk : std::min(capacity_ * 2, kLargestChunk);
+    chunks_.emplace_back(new float[kFloats * capacity_]);
+    used_ = 0;
+  }
+
+  std::vector<std::unique_ptr<float[]>> chunks_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::int64_t count_ = 0;
+};
+
+}  // namespace facetor
