@@ -1,11 +1,24 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace facetor {
+
+/// What tells whether a source still holds the bytes it held: a file's size and modification
+/// time.
+struct SourceStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+
+  bool operator==(const SourceStamp&) const = default;
+};
 
 /// Where the lines of a drawing or a settings file come from: read from the start, block by
 /// block, and from the start again for every scan.
@@ -16,6 +29,17 @@ class ByteSource {
   virtual std::size_t read(char* data, std::size_t size) = 0;
   /// Back to the first byte.
   virtual void rewind() = 0;
+
+  /// Moves to byte `position` for reading out of order; false when the source cannot, and then
+  /// it is read only from the start.
+  virtual bool seek(std::int64_t position) {
+    (void)position;
+    return false;
+  }
+  /// A stamp that differs once the bytes may have changed; none when the source cannot tell,
+  /// and then it is read only from the start, since nothing found in one scan can be trusted
+  /// in the next.
+  virtual std::optional<SourceStamp> stamp() { return std::nullopt; }
 };
 
 /// A file open for reading in binary mode.
@@ -37,6 +61,29 @@ class FileSource : public ByteSource {
     return std::fread(data, 1, size, file_);
   }
   void rewind() override { std::rewind(file_); }
+
+  // Positions are 64-bit everywhere: `long` is 32 bits wide in the Windows build.
+  bool seek(std::int64_t position) override {
+#if defined(_WIN32)
+    return _fseeki64(file_, position, SEEK_SET) == 0;
+#else
+    return fseeko(file_, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+  }
+
+  std::optional<SourceStamp> stamp() override {
+#if defined(_WIN32)
+    struct _stat64 status;
+    if (_fstat64(_fileno(file_), &status) != 0) return std::nullopt;
+    return SourceStamp{status.st_size, status.st_mtime};
+#else
+    struct stat status;
+    if (fstat(fileno(file_), &status) != 0) return std::nullopt;
+    return SourceStamp{static_cast<std::int64_t>(status.st_size),
+                       static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                           status.st_mtim.tv_nsec};
+#endif
+  }
 
  private:
   std::FILE* file_;

@@ -43,9 +43,10 @@ void DxfScanner::restart() {
   nameHoldsEof_ = false;
 }
 
-EntityScan DxfScanner::nextEntity() {
+EntityScan DxfScanner::step(IntegerCode* integer) {
   readLine();
   readGroupCode(reader_.line(), groupCode_);
+  if (integer != nullptr) integer->read = readInt(reader_.line(), integer->value);
   nameHoldsEof_ = false;
   readLine();  // the value line; the entity name when the code is 0
   if (groupCode_ != 0) return EntityScan::NotEntityStart;

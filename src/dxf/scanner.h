@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,15 @@ class DxfScanner {
   bool endReached() const { return reader_.atFileEnd() || nameHoldsEof_; }
 
   /// One scan step: reads a group-code line and its value line.
-  EntityScan nextEntity();
+  EntityScan nextEntity() { return step(nullptr); }
+  /// nextEntity, which also reads the code line as an integer into `code` as a corner's code
+  /// line is read; false there when that line holds no integer.
+  EntityScan nextEntity(std::int32_t& code, bool& codeRead) {
+    IntegerCode integer{code, false};
+    EntityScan scan = step(&integer);
+    codeRead = integer.read;
+    return scan;
+  }
   /// After FaceStart: reads the layer pair and the 62 code line; false when that line is not
   /// 62, and then the color line is not read. Otherwise reads the color line into faceColor
   /// (-1 when it holds no number) and returns true.
@@ -62,6 +71,16 @@ class DxfScanner {
   template <class OnFace>
   ScanResult scanColor(std::int32_t color, OnFace&& onFace);
 
+  /// Where the next line starts in the drawing, for reading it again out of order.
+  std::int64_t position() const { return reader_.position(); }
+  /// Continues at `position`, from position(), as line `lineNo` + 1; false when the drawing
+  /// cannot be read out of order.
+  bool seek(std::int64_t position, std::int32_t lineNo) { return reader_.seek(position, lineNo); }
+  /// Sets the line count, as a scan that ended at line `lineNo` leaves it.
+  void setLineNo(std::int32_t lineNo) { reader_.setLineNo(lineNo); }
+  /// What tells whether the drawing changed since an earlier scan; none when it cannot tell.
+  std::optional<SourceStamp> stamp() { return reader_.stamp(); }
+
   std::string_view lineBuf() const { return reader_.line(); }
   std::int32_t lineNo() const { return reader_.lineNo(); }
   std::int32_t groupCode() const { return groupCode_; }
@@ -71,6 +90,12 @@ class DxfScanner {
   const FaceRecord& face() const { return face_; }
 
  private:
+  struct IntegerCode {
+    std::int32_t& value;
+    bool read;
+  };
+  EntityScan step(IntegerCode* integer);
+
   LineReader reader_;
   std::int32_t groupCode_ = 0;
   char entityName_[kEntityNameChars + 1] = {};

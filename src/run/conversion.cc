@@ -19,7 +19,8 @@ Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& d
 }
 
 Result Conversion::survey() {
-  SurveyResult found = surveyColors(dxf_);
+  index_.clear();
+  SurveyResult found = surveyColors(dxf_, &index_);
   surveyed_ = std::move(found.colors);
   dxf_.restart();
   dxf_.setFaceColor(-1);
@@ -35,7 +36,7 @@ void Conversion::prepareMaterials(std::uint32_t randomSeed, const MaterialOverri
 
 ConversionResult Conversion::write(ByteSink& out, const Settings& settings,
                                    const std::function<LocalTime()>& localTime) {
-  ConversionResult result = writeX3dDocument(dxf_, dxfPath_, colors_, settings, localTime, out);
+  ConversionResult result = writeX3dDocument(dxf_, dxfPath_, colors_, settings, localTime, out, &index_);
   dxf_.close();
   return result;
 }

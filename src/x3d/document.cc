@@ -94,7 +94,8 @@ std::string escapeAttribute(std::string_view text) {
 
 ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink) {
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
+                                  const FaceIndex* index) {
   auto now = [&] { return localTime ? localTime() : LocalTime{1970, 1, 1, 0, 0, 0}; };
   OutputBuffer out(sink);
   out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
@@ -129,7 +130,7 @@ ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
   out.write("<Transform DEF='wholeObject'>\r\n");
 
   ConversionResult result;
-  ColorGroupsResult groups = writeColorGroups(dxf, colors, dxfPath, out);
+  ColorGroupsResult groups = writeColorGroups(dxf, colors, dxfPath, out, index);
   if (groups) {
     writeSceneTail(out, groups.halfSize, settings);
     out.write("</Scene>\r\n</X3D>\r\n<!-- ");

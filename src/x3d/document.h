@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "dxf/face_index.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
@@ -28,7 +29,8 @@ inline constexpr std::string_view kContactAddress = "facetor@example.org";
 /// WriteFailed when the sink refused any of it.
 ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink);
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
+                                  const FaceIndex* index = nullptr);
 
 /// The four settings switches as eight characters "0" or "1": "0001", then whether a settings
 /// file was read, whether it carried the header, and the scale box and rotation switches.
