@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace facetor {
 
@@ -40,13 +41,17 @@ class ByteSource {
   /// and then it is read only from the start, since nothing found in one scan can be trusted
   /// in the next.
   virtual std::optional<SourceStamp> stamp() { return std::nullopt; }
+  /// A second reader of the same bytes with a position of its own, for reading faces on
+  /// another thread; null when the source has none.
+  virtual std::unique_ptr<ByteSource> reopen() { return nullptr; }
 };
 
 /// A file open for reading in binary mode.
 class FileSource : public ByteSource {
  public:
   /// Takes ownership of `file`.
-  explicit FileSource(std::FILE* file) : file_(file) {}
+  explicit FileSource(std::FILE* file, std::string path = {})
+      : file_(file), path_(std::move(path)) {}
   ~FileSource() override { std::fclose(file_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -54,7 +59,7 @@ class FileSource : public ByteSource {
   /// Opens `path`; null when it cannot be opened.
   static std::unique_ptr<FileSource> open(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    return file == nullptr ? nullptr : std::make_unique<FileSource>(file);
+    return file == nullptr ? nullptr : std::make_unique<FileSource>(file, path);
   }
 
   std::size_t read(char* data, std::size_t size) override {
@@ -85,8 +90,14 @@ class FileSource : public ByteSource {
 #endif
   }
 
+  std::unique_ptr<ByteSource> reopen() override {
+    if (path_.empty()) return nullptr;
+    return open(path_);
+  }
+
  private:
   std::FILE* file_;
+  std::string path_;  // empty when not opened by path
 };
 
 }  // namespace facetor

@@ -45,6 +45,8 @@ class FaceIndex {
   bool numberlessValues() const { return numberlessValues_; }
   std::int32_t endLine() const { return endLine_; }
   const SourceStamp& stamp() const { return stamp_; }
+  /// The bytes the index may take.
+  std::size_t budget() const { return budget_; }
   /// The bytes the index takes.
   std::size_t bytes() const { return bytes_.size(); }
   /// The appearance number of `color`; -1 when no face has it.

@@ -73,13 +73,18 @@ class DxfScanner {
 
   /// Where the next line starts in the drawing, for reading it again out of order.
   std::int64_t position() const { return reader_.position(); }
-  /// Continues at `position`, from position(), as line `lineNo` + 1; false when the drawing
-  /// cannot be read out of order.
-  bool seek(std::int64_t position, std::int32_t lineNo) { return reader_.seek(position, lineNo); }
+  /// Continues at `position`, from position() right after a face header of 62, as line
+  /// `lineNo` + 1, ready for readCorners; false when the drawing cannot be read out of order.
+  bool seekCorners(std::int64_t position, std::int32_t lineNo) {
+    groupCode_ = 62;
+    return reader_.seek(position, lineNo);
+  }
   /// Sets the line count, as a scan that ended at line `lineNo` leaves it.
   void setLineNo(std::int32_t lineNo) { reader_.setLineNo(lineNo); }
   /// What tells whether the drawing changed since an earlier scan; none when it cannot tell.
   std::optional<SourceStamp> stamp() { return reader_.stamp(); }
+  /// A second reader of the drawing's bytes, for another scanner; null when there is none.
+  std::unique_ptr<ByteSource> reopen() { return reader_.reopen(); }
 
   std::string_view lineBuf() const { return reader_.line(); }
   std::int32_t lineNo() const { return reader_.lineNo(); }

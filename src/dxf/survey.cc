@@ -30,17 +30,20 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
   for (;;) {
     EntityScan scan;
     if (cornerPair < kNoCorners) {
-      // The pass for this face's color reads these lines as its corners: each code line must
-      // be the code that pass expects, and none may start an entity here.
+      // The pass for this face's color reads these lines as its corners, up to the first code
+      // line that is not the code it expects, where it stops. Before that none may start an
+      // entity in this scan.
       std::int32_t code = 0;
       bool codeRead = false;
       scan = dxf.nextEntity(code, codeRead);
-      if (scan != EntityScan::NotEntityStart || !codeRead || code != kCornerCodes[cornerPair]) {
+      if (!codeRead || code != kCornerCodes[cornerPair]) {
+        cornerPair = kNoCorners;
+      } else if (scan != EntityScan::NotEntityStart) {
         index->drop();
-      } else if (!holdsNumber(dxf.lineBuf())) {
-        index->noteNumberlessValue();
+      } else {
+        if (!holdsNumber(dxf.lineBuf())) index->noteNumberlessValue();
+        ++cornerPair;
       }
-      ++cornerPair;
     } else {
       scan = dxf.nextEntity();
     }

@@ -1,6 +1,11 @@
 #include "x3d/color_groups.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "x3d/group_text.h"
@@ -8,8 +13,11 @@
 namespace facetor {
 namespace {
 
-// The corners kept in memory at once for the colors whose faces are gathered in one sweep.
-constexpr std::size_t kGatherBytes = std::size_t{8} << 20;
+// The faces kept in memory at once for the colors whose faces are read in one sweep: a third
+// of the index's budget, and no more than 8 MiB.
+std::size_t gatherBytes(const FaceIndex& index) {
+  return std::min(std::size_t{8} << 20, index.budget() / 3);
+}
 
 void updateHeights(std::int32_t& halfSize, const FaceRecord& face) {
   for (float z : face.z) updateHeight(halfSize, z);
@@ -49,7 +57,7 @@ class FaceReach {
   // One pass of `color`: onFace(face) for each of its faces, in file order.
   template <class OnFace>
   ScanResult pass(std::int32_t color, bool indexed, OnFace&& onFace) {
-    if (!indexed) {
+    if (!indexed || !this->indexed()) {
       dxf_.restart();
       return dxf_.scanColor(color, onFace);
     }
@@ -57,7 +65,7 @@ class FaceReach {
     ScanResult result = ScanResult::Ended;
     index_->forEach([&](std::size_t faceAppearance, std::int64_t position, std::int32_t line) {
       if (faceAppearance != appearance) return true;
-      dxf_.seek(position, line);
+      dxf_.seekCorners(position, line);
       if (!dxf_.readCorners()) {
         result = ScanResult::CornerMismatch;
         return false;
@@ -126,48 +134,161 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
   for (; end < colors.size(); ++end) {
     auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[end].color));
     auto count = static_cast<std::uint64_t>(index.faceCount(appearance));
-    if (count > (kGatherBytes / sizeof(FaceRecord)) - faces) break;
+    if (count > (gatherBytes(index) / sizeof(FaceRecord)) - faces) break;
     faces += static_cast<std::size_t>(count);
   }
   return end - first;
+}
+
+// Runs `work` on a second thread while `mine` runs on this one; both on this one when no
+// thread can be started.
+template <class Work, class Mine>
+void inParallel(Work&& work, Mine&& mine) {
+  std::thread helper;
+  try {
+    helper = std::thread(std::ref(work));
+  } catch (const std::system_error&) {
+    work();
+  }
+  mine();
+  if (helper.joinable()) helper.join();
+}
+
+// The faces of a batch of colors read into memory, in group order: the faces of each color in
+// file order, the colors in table order.
+class Gathering {
+ public:
+  Gathering(const FaceIndex& index, const ColorTable& colors, std::size_t first,
+            std::size_t count)
+      : index_(index), start_(FaceIndex::kColors), wanted_(FaceIndex::kColors) {
+    for (std::size_t slot = first; slot < first + count; ++slot) {
+      auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[slot].color));
+      wanted_[appearance] = true;
+      start_[appearance] = faces_;
+      faces_ += static_cast<std::size_t>(index.faceCount(appearance));
+    }
+    gathered_.resize(faces_);
+  }
+
+  // Reads the faces, the second half on a second thread when `helper` can read the drawing.
+  // False when a face no longer reads as the survey found it.
+  bool read(DxfScanner& dxf, DxfScanner* helper) {
+    std::vector<std::size_t> next = start_;
+    if (helper == nullptr || faces_ < 2 * kLeastShared) return readFaces(dxf, 0, faces_, next);
+    // Where the second half starts in each color's share.
+    const std::size_t half = faces_ / 2;
+    std::vector<std::size_t> nextAfterHalf = start_;
+    std::size_t ordinal = 0;
+    index_.forEach([&](std::size_t appearance, std::int64_t, std::int32_t) {
+      if (!wanted_[appearance]) return true;
+      ++nextAfterHalf[appearance];
+      return ++ordinal < half;
+    });
+    bool first = false;
+    bool second = false;
+    inParallel([&] { second = readFaces(*helper, half, faces_, nextAfterHalf); },
+               [&] { first = readFaces(dxf, 0, half, next); });
+    return first && second;
+  }
+
+  // The faces of the color with appearance number `appearance`.
+  const FaceRecord* begin(std::size_t appearance) const {
+    return gathered_.data() + start_[appearance];
+  }
+  const FaceRecord* end(std::size_t appearance) const {
+    return begin(appearance) + index_.faceCount(appearance);
+  }
+
+  // Below this many faces a second thread costs more than it saves.
+  static constexpr std::size_t kLeastShared = 256;
+
+ private:
+  // Reads the wanted faces with ordinals `from` to `to` (counted over the wanted faces in file
+  // order) into their places, `next` telling the next place of each color.
+  bool readFaces(DxfScanner& dxf, std::size_t from, std::size_t to,
+                 std::vector<std::size_t>& next) {
+    std::size_t ordinal = 0;
+    bool read = true;
+    index_.forEach([&](std::size_t appearance, std::int64_t position, std::int32_t line) {
+      if (!wanted_[appearance]) return true;
+      if (ordinal++ < from) return true;
+      dxf.seekCorners(position, line);
+      read = dxf.readCorners();
+      if (read) gathered_[next[appearance]++] = dxf.face();
+      return read && ordinal < to;
+    });
+    return read;
+  }
+
+  const FaceIndex& index_;
+  std::vector<std::size_t> start_;
+  std::vector<bool> wanted_;
+  std::size_t faces_ = 0;
+  std::vector<FaceRecord> gathered_;
+};
+
+// Writes the point lines of faces `begin` to `end`; the later part of every stretch of faces is
+// formatted on a second thread while this one formats the earlier part.
+void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& out,
+                 std::vector<char>& helperText) {
+  auto format = [](const FaceRecord* from, const FaceRecord* to, char* text) {
+    for (const FaceRecord* face = from; face != to; ++face) {
+      text = pointLines(text, *face, trianglesOf(*face));
+    }
+    return text;
+  };
+  constexpr std::size_t kStretch = 2048;  // faces a thread formats at a time
+  while (begin != end) {
+    const auto left = static_cast<std::size_t>(end - begin);
+    if (left < 2 * Gathering::kLeastShared) {
+      for (; begin != end; ++begin) {
+        out.commit(pointLines(out.reserve(kFaceChars), *begin, trianglesOf(*begin)));
+      }
+      return;
+    }
+    const std::size_t mine = std::min(kStretch, left / 2);
+    const std::size_t theirs = std::min(kStretch, left - mine);
+    const FaceRecord* split = begin + mine;
+    helperText.resize(theirs * kFaceChars);
+    std::size_t helperLength = 0;
+    inParallel(
+        [&] {
+          helperLength =
+              static_cast<std::size_t>(format(split, split + theirs, helperText.data()) -
+                                       helperText.data());
+        },
+        [&] {
+          for (const FaceRecord* face = begin; face != split; ++face) {
+            out.commit(pointLines(out.reserve(kFaceChars), *face, trianglesOf(*face)));
+          }
+        });
+    out.write(std::string_view(helperText.data(), helperLength));
+    begin = split + theirs;
+  }
 }
 
 // Without number-less corner values every face reads the same whatever was read before it, so
 // the faces of several colors are read in one sweep through the drawing, each once: both passes
 // of a color would find exactly these faces, and the index list follows from their count.
 // False, with nothing written, when a face no longer reads as the survey found it.
-bool writeGathered(DxfScanner& dxf, const FaceIndex& index, const ColorTable& colors,
-                   std::size_t first, std::size_t count, OutputBuffer& out,
-                   ColorGroupsResult& groups) {
-  std::vector<std::size_t> start(FaceIndex::kColors, 0);
-  std::vector<std::size_t> next(FaceIndex::kColors, 0);
-  std::vector<bool> wanted(FaceIndex::kColors, false);
-  std::size_t faces = 0;
-  for (std::size_t slot = first; slot < first + count; ++slot) {
-    auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[slot].color));
-    wanted[appearance] = true;
-    start[appearance] = next[appearance] = faces;
-    faces += static_cast<std::size_t>(index.faceCount(appearance));
-  }
-  std::vector<FaceRecord> gathered(faces);
-  bool read = true;
-  index.forEach([&](std::size_t appearance, std::int64_t position, std::int32_t line) {
-    if (!wanted[appearance]) return true;
-    dxf.seek(position, line);
-    read = dxf.readCorners();
-    if (read) gathered[next[appearance]++] = dxf.face();
-    return read;
-  });
-  if (!read) return false;
+bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
+                   const ColorTable& colors, std::size_t first, std::size_t count,
+                   OutputBuffer& out, ColorGroupsResult& groups) {
+  Gathering gathering(index, colors, first, count);
+  if (!gathering.read(dxf, helper)) return false;
 
+  std::vector<char> helperText;
   for (std::size_t slot = first; slot < first + count; ++slot) {
     const std::int32_t color = colors[slot].color;
     auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
-    const FaceRecord* begin = gathered.data() + start[appearance];
-    const FaceRecord* end = gathered.data() + next[appearance];
+    const FaceRecord* begin = gathering.begin(appearance);
+    const FaceRecord* end = gathering.end(appearance);
     if (begin == end) continue;
     std::int64_t triangles = 0;
-    for (const FaceRecord* face = begin; face != end; ++face) triangles += trianglesOf(*face);
+    for (const FaceRecord* face = begin; face != end; ++face) {
+      triangles += trianglesOf(*face);
+      updateHeights(groups.halfSize, *face);
+    }
 
     writeGroupHead(out, color);
     for (std::int64_t k = 0; k < triangles;) {
@@ -177,15 +298,23 @@ bool writeGathered(DxfScanner& dxf, const FaceIndex& index, const ColorTable& co
       out.commit(text);
     }
     writeGroupPointsStart(out);
-    for (const FaceRecord* face = begin; face != end; ++face) {
-      updateHeights(groups.halfSize, *face);
-      out.commit(pointLines(out.reserve(kFaceChars), *face, trianglesOf(*face)));
-    }
+    writePoints(begin, end, out, helperText);
     writeGroupTail(out, color);
     groups.triangles += triangles;
   }
   dxf.setLineNo(index.endLine());
   return true;
+}
+
+// A second scanner of the drawing for reading faces on another thread, when the drawing can
+// be read twice at once and is still the one indexed.
+std::unique_ptr<DxfScanner> helperScanner(DxfScanner& dxf, const FaceIndex& index) {
+  std::unique_ptr<ByteSource> source = dxf.reopen();
+  if (source == nullptr) return nullptr;
+  auto helper = std::make_unique<DxfScanner>();
+  helper->open(std::move(source));
+  if (helper->stamp() != index.stamp()) return nullptr;
+  return helper;
 }
 
 }  // namespace
@@ -204,12 +333,18 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
   ColorGroupsResult groups;
   FaceReach reach(dxf, index);
   bool gather = true;
+  std::unique_ptr<DxfScanner> helper;
+  bool helperTried = false;
   for (std::size_t slot = 0; slot < colors.size();) {
     const bool indexed = reach.indexed();
     if (indexed && gather && !reach.index().numberlessValues()) {
       std::size_t count = gatherableColors(reach.index(), colors, slot);
       if (count != 0) {
-        if (writeGathered(dxf, reach.index(), colors, slot, count, out, groups)) {
+        if (!helperTried) {
+          helperTried = true;
+          helper = helperScanner(dxf, reach.index());
+        }
+        if (writeGathered(dxf, helper.get(), reach.index(), colors, slot, count, out, groups)) {
           slot += count;
           if (out.failed()) break;
           continue;
