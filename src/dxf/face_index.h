@@ -40,6 +40,8 @@ class FaceIndex {
   void finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
               std::vector<std::int32_t> colorsInAppearanceOrder);
 
+  /// True while faces can still be added.
+  bool building() const { return building_; }
   /// True when the passes may read the faces through the index.
   bool usable() const { return usable_; }
   bool numberlessValues() const { return numberlessValues_; }

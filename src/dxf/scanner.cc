@@ -46,7 +46,18 @@ void DxfScanner::restart() {
 EntityScan DxfScanner::step(IntegerCode* integer) {
   readLine();
   readGroupCode(reader_.line(), groupCode_);
-  if (integer != nullptr) integer->read = readInt(reader_.line(), integer->value);
+  if (integer != nullptr) {
+    // A code line of one or two digits reads as the same integer either way.
+    std::string_view line = reader_.line();
+    if (line.size() - 1 < 2 && groupCode_ >= 0 && groupCode_ < 100 &&
+        static_cast<unsigned char>(line.back() - '0') < 10 &&
+        static_cast<unsigned char>(line.front() - '0') < 10) {
+      integer->value = groupCode_;
+      integer->read = true;
+    } else {
+      integer->read = readInt(line, integer->value);
+    }
+  }
   nameHoldsEof_ = false;
   readLine();  // the value line; the entity name when the code is 0
   if (groupCode_ != 0) return EntityScan::NotEntityStart;

@@ -60,7 +60,7 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
         known = colors.insert(colors.end(), color);
       }
       dxf.setFaceColor(-1);
-      if (index != nullptr) {
+      if (index != nullptr && index->building()) {
         // A face at the end would be read whole by its own color's pass only.
         if (dxf.endReached()) index->drop();
         index->add(static_cast<std::size_t>(known - colors.begin()), dxf.position(),

@@ -230,7 +230,7 @@ class Gathering {
 // Writes the point lines of faces `begin` to `end`; the later part of every stretch of faces is
 // formatted on a second thread while this one formats the earlier part.
 void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& out,
-                 std::vector<char>& helperText) {
+                 std::unique_ptr<char[]>& helperText) {
   auto format = [](const FaceRecord* from, const FaceRecord* to, char* text) {
     for (const FaceRecord* face = from; face != to; ++face) {
       text = pointLines(text, *face, trianglesOf(*face));
@@ -238,6 +238,8 @@ void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& o
     return text;
   };
   constexpr std::size_t kStretch = 2048;  // faces a thread formats at a time
+  // Room for the longest lines, of which only the part written is ever touched.
+  if (helperText == nullptr) helperText.reset(new char[kStretch * kFaceChars]);
   while (begin != end) {
     const auto left = static_cast<std::size_t>(end - begin);
     if (left < 2 * Gathering::kLeastShared) {
@@ -249,20 +251,19 @@ void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& o
     const std::size_t mine = std::min(kStretch, left / 2);
     const std::size_t theirs = std::min(kStretch, left - mine);
     const FaceRecord* split = begin + mine;
-    helperText.resize(theirs * kFaceChars);
     std::size_t helperLength = 0;
     inParallel(
         [&] {
           helperLength =
-              static_cast<std::size_t>(format(split, split + theirs, helperText.data()) -
-                                       helperText.data());
+              static_cast<std::size_t>(format(split, split + theirs, helperText.get()) -
+                                       helperText.get());
         },
         [&] {
           for (const FaceRecord* face = begin; face != split; ++face) {
             out.commit(pointLines(out.reserve(kFaceChars), *face, trianglesOf(*face)));
           }
         });
-    out.write(std::string_view(helperText.data(), helperLength));
+    out.write(std::string_view(helperText.get(), helperLength));
     begin = split + theirs;
   }
 }
@@ -277,7 +278,7 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
   Gathering gathering(index, colors, first, count);
   if (!gathering.read(dxf, helper)) return false;
 
-  std::vector<char> helperText;
+  std::unique_ptr<char[]> helperText;
   for (std::size_t slot = first; slot < first + count; ++slot) {
     const std::int32_t color = colors[slot].color;
     auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
