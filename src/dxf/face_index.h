@@ -31,9 +31,6 @@ class FaceIndex {
   void add(std::size_t appearance, std::int64_t position, std::int32_t lineNo);
   /// Gives the index up: the passes will read the whole drawing.
   void drop();
-  /// Notes a corner value line that holds no number: the face then keeps the value of the face
-  /// read before it, so faces are only read in the order the passes would read them.
-  void noteNumberlessValue() { numberlessValues_ = true; }
   /// Completes the index: every scan of the drawing ends at line `endLine`, the colors are
   /// listed in the order they first appeared, and `stamp` tells the drawing as it was surveyed.
   /// Without a stamp the index is dropped.
@@ -44,7 +41,6 @@ class FaceIndex {
   bool building() const { return building_; }
   /// True when the passes may read the faces through the index.
   bool usable() const { return usable_; }
-  bool numberlessValues() const { return numberlessValues_; }
   std::int32_t endLine() const { return endLine_; }
   const SourceStamp& stamp() const { return stamp_; }
   /// The bytes the index may take.
@@ -67,7 +63,6 @@ class FaceIndex {
   std::size_t budget_;
   bool building_ = true;
   bool usable_ = false;
-  bool numberlessValues_ = false;
   std::vector<std::uint8_t> bytes_;
   std::int64_t lastPosition_ = 0;
   std::int32_t lastLine_ = 0;

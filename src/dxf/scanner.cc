@@ -43,21 +43,9 @@ void DxfScanner::restart() {
   nameHoldsEof_ = false;
 }
 
-EntityScan DxfScanner::step(IntegerCode* integer) {
+EntityScan DxfScanner::nextEntity() {
   readLine();
   readGroupCode(reader_.line(), groupCode_);
-  if (integer != nullptr) {
-    // A code line of one or two digits reads as the same integer either way.
-    std::string_view line = reader_.line();
-    if (line.size() - 1 < 2 && groupCode_ >= 0 && groupCode_ < 100 &&
-        static_cast<unsigned char>(line.back() - '0') < 10 &&
-        static_cast<unsigned char>(line.front() - '0') < 10) {
-      integer->value = groupCode_;
-      integer->read = true;
-    } else {
-      integer->read = readInt(line, integer->value);
-    }
-  }
   nameHoldsEof_ = false;
   readLine();  // the value line; the entity name when the code is 0
   if (groupCode_ != 0) return EntityScan::NotEntityStart;
@@ -84,6 +72,7 @@ bool DxfScanner::readFaceHeader() {
 }
 
 bool DxfScanner::readCorners() {
+  bool complete = true;
   for (std::int32_t corner = 0; corner < 4; ++corner) {
     for (std::int32_t axis = 10; axis <= 30; axis += 10) {
       readLine();
@@ -91,9 +80,10 @@ bool DxfScanner::readCorners() {
       if (groupCode_ != axis + corner) return false;
       readLine();
       std::array<float, 4>& values = axis == 10 ? face_.x : axis == 20 ? face_.y : face_.z;
-      readFloat(reader_.line(), values[static_cast<std::size_t>(corner)]);
+      complete &= readFloat(reader_.line(), values[static_cast<std::size_t>(corner)]);
     }
   }
+  cornersComplete_ = complete;
   return true;
 }
 

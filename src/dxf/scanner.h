@@ -48,15 +48,7 @@ class DxfScanner {
   bool endReached() const { return reader_.atFileEnd() || nameHoldsEof_; }
 
   /// One scan step: reads a group-code line and its value line.
-  EntityScan nextEntity() { return step(nullptr); }
-  /// nextEntity, which also reads the code line as an integer into `code` as a corner's code
-  /// line is read; false there when that line holds no integer.
-  EntityScan nextEntity(std::int32_t& code, bool& codeRead) {
-    IntegerCode integer{code, false};
-    EntityScan scan = step(&integer);
-    codeRead = integer.read;
-    return scan;
-  }
+  EntityScan nextEntity();
   /// After FaceStart: reads the layer pair and the 62 code line; false when that line is not
   /// 62, and then the color line is not read. Otherwise reads the color line into faceColor
   /// (-1 when it holds no number) and returns true.
@@ -65,6 +57,8 @@ class DxfScanner {
   /// the first code line that differs from the expected code, which groupCode and lineNo then
   /// identify.
   bool readCorners();
+  /// True when every value line of the last corners read held a number.
+  bool cornersComplete() const { return cornersComplete_; }
 
   /// The scan loop of one output pass: calls onFace(const FaceRecord&) for every complete face
   /// of `color`. Faces of other colors, and faces whose fifth line is not 62, are passed over.
@@ -93,19 +87,16 @@ class DxfScanner {
   std::int32_t faceColor() const { return face_.color; }
   void setFaceColor(std::int32_t color) { face_.color = color; }
   const FaceRecord& face() const { return face_; }
+  /// Puts `face` in the face record, as the reads that would have left it there do.
+  void setFace(const FaceRecord& face) { face_ = face; }
 
  private:
-  struct IntegerCode {
-    std::int32_t& value;
-    bool read;
-  };
-  EntityScan step(IntegerCode* integer);
-
   LineReader reader_;
   std::int32_t groupCode_ = 0;
   char entityName_[kEntityNameChars + 1] = {};
   std::size_t entityNameLength_ = 0;
   bool nameHoldsEof_ = false;
+  bool cornersComplete_ = true;
   FaceRecord face_;
 };
 

@@ -1,16 +1,13 @@
 #include "dxf/survey.h"
 
 #include <algorithm>
-#include <array>
 
-#include "dxf/numbers.h"
 
 namespace facetor {
 namespace {
 
-constexpr std::array<std::int32_t, 12> kCornerCodes = {10, 20, 30, 11, 21, 31,
-                                                       12, 22, 32, 13, 23, 33};
-constexpr std::size_t kNoCorners = kCornerCodes.size();
+// The twelve code/value pairs of a face's corners.
+constexpr std::size_t kNoCorners = 12;
 
 }  // namespace
 
@@ -28,24 +25,12 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
   // The corner pair of the last face that the next scan step reads, while indexing.
   std::size_t cornerPair = kNoCorners;
   for (;;) {
-    EntityScan scan;
+    EntityScan scan = dxf.nextEntity();
     if (cornerPair < kNoCorners) {
       // The pass for this face's color reads these lines as its corners, up to the first code
-      // line that is not the code it expects, where it stops. Before that none may start an
-      // entity in this scan.
-      std::int32_t code = 0;
-      bool codeRead = false;
-      scan = dxf.nextEntity(code, codeRead);
-      if (!codeRead || code != kCornerCodes[cornerPair]) {
-        cornerPair = kNoCorners;
-      } else if (scan != EntityScan::NotEntityStart) {
-        index->drop();
-      } else {
-        if (!holdsNumber(dxf.lineBuf())) index->noteNumberlessValue();
-        ++cornerPair;
-      }
-    } else {
-      scan = dxf.nextEntity();
+      // line that differs from the code it expects: none may start an entity in this scan.
+      if (scan != EntityScan::NotEntityStart) index->drop();
+      ++cornerPair;
     }
     if (scan == EntityScan::FaceStart) {
       faceSeen = true;

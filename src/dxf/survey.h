@@ -23,9 +23,9 @@ struct SurveyResult : Result {
 /// scanner stays open either way.
 ///
 /// With an `index`, which must be empty, the survey also records where every face lies; the
-/// index is usable afterwards only when nothing among the corner lines of a face, up to where
-/// its color's pass would stop, is taken by this scan for an entity start or an end, so that
-/// every pass would find the same faces and end on the same line.
+/// index is usable afterwards only when nothing among the corner lines of a face is taken by
+/// this scan for an entity start or an end, so that every pass would find the same faces and
+/// end on the same line.
 SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index = nullptr);
 
 }  // namespace facetor

@@ -171,7 +171,8 @@ class Gathering {
   }
 
   // Reads the faces, the second half on a second thread when `helper` can read the drawing.
-  // False when a face no longer reads as the survey found it.
+  // False when a face does not read whole: a corner code out of place, or a corner value
+  // without a number, which keeps the value of the face read before it.
   bool read(DxfScanner& dxf, DxfScanner* helper) {
     std::vector<std::size_t> next = start_;
     if (helper == nullptr || faces_ < 2 * kLeastShared) return readFaces(dxf, 0, faces_, next);
@@ -213,7 +214,7 @@ class Gathering {
       if (!wanted_[appearance]) return true;
       if (ordinal++ < from) return true;
       dxf.seekCorners(position, line);
-      read = dxf.readCorners();
+      read = dxf.readCorners() && dxf.cornersComplete();
       if (read) gathered_[next[appearance]++] = dxf.face();
       return read && ordinal < to;
     });
@@ -268,15 +269,20 @@ void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& o
   }
 }
 
-// Without number-less corner values every face reads the same whatever was read before it, so
+// A face whose corner values all hold numbers reads the same whatever was read before it, so
 // the faces of several colors are read in one sweep through the drawing, each once: both passes
 // of a color would find exactly these faces, and the index list follows from their count.
-// False, with nothing written, when a face no longer reads as the survey found it.
+// False, with nothing written and the face record as it was, when a face does not read whole:
+// then only the passes in their order can tell what it holds.
 bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
                    const ColorTable& colors, std::size_t first, std::size_t count,
                    OutputBuffer& out, ColorGroupsResult& groups) {
   Gathering gathering(index, colors, first, count);
-  if (!gathering.read(dxf, helper)) return false;
+  const FaceRecord before = dxf.face();
+  if (!gathering.read(dxf, helper)) {
+    dxf.setFace(before);
+    return false;
+  }
 
   std::unique_ptr<char[]> helperText;
   for (std::size_t slot = first; slot < first + count; ++slot) {
@@ -302,6 +308,8 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
     writePoints(begin, end, out, helperText);
     writeGroupTail(out, color);
     groups.triangles += triangles;
+    // The face record as the color's point pass leaves it, for the passes after these.
+    dxf.setFace(*(end - 1));
   }
   dxf.setLineNo(index.endLine());
   return true;
@@ -338,7 +346,7 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
   bool helperTried = false;
   for (std::size_t slot = 0; slot < colors.size();) {
     const bool indexed = reach.indexed();
-    if (indexed && gather && !reach.index().numberlessValues()) {
+    if (indexed && gather) {
       std::size_t count = gatherableColors(reach.index(), colors, slot);
       if (count != 0) {
         if (!helperTried) {
@@ -350,7 +358,7 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
           if (out.failed()) break;
           continue;
         }
-        gather = false;  // the drawing changed: each color's passes tell how
+        gather = false;  // each color's passes, in their order, tell what the faces hold
       }
     }
     ColorGroupsResult color =

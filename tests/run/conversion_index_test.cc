@@ -42,11 +42,7 @@ Outcome convert(const std::string& drawing, std::size_t budget) {
   return outcome;
 }
 
-// Checks that the index and the full scans give the same outcome; returns the indexed one.
-Outcome expectSameBothWays(const std::string& drawing) {
-  Outcome indexed = convert(drawing, FaceIndex::kDefaultBudget);
-  Outcome full = convert(drawing, 0);
-  EXPECT_FALSE(full.indexed);
+void expectSame(const Outcome& indexed, const Outcome& full) {
   EXPECT_EQ(indexed.opened.failure, full.opened.failure);
   EXPECT_EQ(indexed.opened.number, full.opened.number);
   EXPECT_EQ(indexed.opened.line, full.opened.line);
@@ -56,6 +52,16 @@ Outcome expectSameBothWays(const std::string& drawing) {
   EXPECT_EQ(indexed.written.linesParsed, full.written.linesParsed);
   EXPECT_EQ(indexed.written.triangles, full.written.triangles);
   EXPECT_EQ(indexed.document, full.document);
+}
+
+// Checks that the index and the full scans give the same outcome, also with a budget that
+// holds the faces of a few colors at a time; returns the outcome with the whole index.
+Outcome expectSameBothWays(const std::string& drawing) {
+  Outcome full = convert(drawing, 0);
+  EXPECT_FALSE(full.indexed);
+  Outcome indexed = convert(drawing, FaceIndex::kDefaultBudget);
+  expectSame(indexed, full);
+  expectSame(convert(drawing, 3000), full);
   return indexed;
 }
 
@@ -152,14 +158,21 @@ std::string drawing(const std::vector<std::string>& faces) {
 }
 
 TEST(ConversionIndex, NumberlessValueKeepsTheLastValueOfThePreviousColor) {
-  // x0 of the color 2 face has no number: it keeps 7, read last in color 1's point pass.
-  const std::string text = drawing({face(1, {"7", "1", "2", "3"}), face(2, {"X", "4", "5", "6"})});
+  // x0 of the color 3 faces has no number: they keep 7, read last in color 2's point pass,
+  // though a face of color 1 comes later in the file. With the smaller budget colors 1 and 2
+  // are read together, before color 3.
+  std::vector<std::string> faces;
+  for (int i = 0; i < 7; ++i) faces.push_back(face(1, {"8", "1", "2", "3"}));
+  for (int i = 0; i < 8; ++i) faces.push_back(face(2, {i == 7 ? "7" : "6", "1", "2", "3"}));
+  faces.push_back(face(1, {"8", "1", "2", "3"}));
+  for (int i = 0; i < 5; ++i) faces.push_back(face(3, {"X", "4", "5", "6"}));
+  const std::string text = drawing(faces);
   Outcome outcome = expectSameBothWays(text);
   EXPECT_TRUE(outcome.indexed);
   ASSERT_TRUE(outcome.written);
-  const auto group2 = outcome.document.find("Color2Group");
-  ASSERT_NE(group2, std::string::npos);
-  EXPECT_NE(outcome.document.find("<Coordinate point='\r\n-7.00000 5.00000 -4.00000\r\n", group2),
+  const auto group3 = outcome.document.find("Color3Group");
+  ASSERT_NE(group3, std::string::npos);
+  EXPECT_NE(outcome.document.find("<Coordinate point='\r\n-7.00000 5.00000 -4.00000\r\n", group3),
             std::string::npos);
 }
 
