@@ -33,18 +33,40 @@ char* writeUnsigned(char* out, std::uint64_t value) {
   return out + length;
 }
 
+// Writes `value`, below 10^4, in decimal without leading zeros; returns the end.
+char* writeSmall(char* out, std::uint32_t value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 100) {
+    std::memcpy(out, kDigitPairs + value * 2, 2);
+    return out + 2;
+  }
+  if (value < 1000) {
+    *out = static_cast<char>('0' + value / 100);
+    std::memcpy(out + 1, kDigitPairs + (value % 100) * 2, 2);
+    return out + 3;
+  }
+  std::memcpy(out, kDigitPairs + (value / 100) * 2, 2);
+  std::memcpy(out + 2, kDigitPairs + (value % 100) * 2, 2);
+  return out + 4;
+}
+
 // A float widened to double, times 10^5, is exact in a double (24 + 17 bits), so rounding it
 // to an integer, ties to even as printf rounds, gives printf's five decimals exactly. Values
-// whose digits do not fit 64 bits take the general path.
+// whose digits do not fit 63 bits take the general path.
 char* formatFivePlaces(char* out, double value) {
-  constexpr double kLargest = 18'000'000'000'000'000'000.0;  // below 2^64
+  constexpr double kLargest = 9'000'000'000'000'000'000.0;  // below 2^63
   const double scaled = std::fabs(value) * 100'000.0;
   if (!(scaled < kLargest)) return formatFixed(out, value, 5);
-  auto units = static_cast<std::uint64_t>(scaled);
+  auto units = static_cast<std::int64_t>(scaled);
   const double rest = scaled - static_cast<double>(units);  // exact: both are integers apart
   if (rest > 0.5 || (rest == 0.5 && (units & 1) != 0)) ++units;
   if (value < 0) *out++ = '-';
-  out = writeUnsigned(out, units / 100'000);
+  const auto whole = static_cast<std::uint64_t>(units / 100'000);
+  out = whole < 10'000 ? writeSmall(out, static_cast<std::uint32_t>(whole))
+                       : writeUnsigned(out, whole);
   auto fraction = static_cast<std::uint32_t>(units % 100'000);
   out[0] = '.';
   out[1] = static_cast<char>('0' + fraction / 10'000);
