@@ -298,10 +298,11 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
     }
 
     writeGroupHead(out, color);
-    for (std::int64_t k = 0; k < triangles;) {
+    IndexLineCounter lines;
+    for (std::int64_t k = 0; k < triangles; k += 2) {
       char* text = out.reserve(kFaceChars);
-      text = indexLine(text, k);
-      if (k < triangles) text = indexLine(text, k);
+      text = lines.next(text);
+      if (k + 1 < triangles) text = lines.next(text);
       out.commit(text);
     }
     writeGroupPointsStart(out);
