@@ -140,6 +140,9 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
   return end - first;
 }
 
+// Below this many faces a second thread costs more than it saves.
+constexpr std::size_t kLeastShared = 256;
+
 // Runs `work` on a second thread while `mine` runs on this one; both on this one when no
 // thread can be started.
 template <class Work, class Mine>
@@ -152,6 +155,29 @@ void inParallel(Work&& work, Mine&& mine) {
   }
   mine();
   if (helper.joinable()) helper.join();
+}
+
+// Reads the faces of the color with appearance number `appearance` whose ordinals among that
+// color's faces (in file order) run from `from` to `to`, and calls onFace(ordinal, face) for
+// each. False, at the first, when a face does not read whole.
+template <class OnFace>
+bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t appearance,
+                    std::size_t from, std::size_t to, OnFace&& onFace) {
+  std::size_t ordinal = 0;
+  bool read = true;
+  if (from == to) return true;
+  index.forEach([&](std::size_t faceAppearance, std::int64_t position, std::int32_t line) {
+    if (faceAppearance != appearance) return true;
+    if (ordinal < from) {
+      ++ordinal;
+      return true;
+    }
+    dxf.seekCorners(position, line);
+    read = dxf.readCorners() && dxf.cornersComplete();
+    if (read) onFace(ordinal, dxf.face());
+    return read && ++ordinal < to;
+  });
+  return read;
 }
 
 // The faces of a batch of colors read into memory, in group order: the faces of each color in
@@ -200,9 +226,6 @@ class Gathering {
     return begin(appearance) + index_.faceCount(appearance);
   }
 
-  // Below this many faces a second thread costs more than it saves.
-  static constexpr std::size_t kLeastShared = 256;
-
  private:
   // Reads the wanted faces with ordinals `from` to `to` (counted over the wanted faces in file
   // order) into their places, `next` telling the next place of each color.
@@ -243,7 +266,7 @@ void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& o
   if (helperText == nullptr) helperText.reset(new char[kStretch * kFaceChars]);
   while (begin != end) {
     const auto left = static_cast<std::size_t>(end - begin);
-    if (left < 2 * Gathering::kLeastShared) {
+    if (left < 2 * kLeastShared) {
       for (; begin != end; ++begin) {
         out.commit(pointLines(out.reserve(kFaceChars), *begin, trianglesOf(*begin)));
       }
@@ -316,6 +339,87 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
   return true;
 }
 
+// A color with more faces than fit the gathering memory, whose corner values all hold numbers:
+// a first sweep counts its triangles (and its heights), then its faces are read and written a
+// memoryful at a time, each half of a sweep on a thread of its own where there are two. False,
+// with nothing written and the face record as it was, when a face does not read whole in the
+// first sweep. A face that stops reading whole later (the drawing changed in between) leaves
+// `failed` pointing at the scanner that read it, positioned where it stopped.
+bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
+                     std::int32_t color, OutputBuffer& out, ColorGroupsResult& groups,
+                     DxfScanner*& failed) {
+  const auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
+  const auto faces = static_cast<std::size_t>(index.faceCount(appearance));
+  const FaceRecord before = dxf.face();
+  // Reads faces `from` to `to`, the later half on the helper's thread.
+  auto readShared = [&](std::size_t from, std::size_t to, auto&& onFirstHalf,
+                        auto&& onSecondHalf) {
+    if (helper == nullptr || to - from < 2 * kLeastShared) {
+      bool read = readColorFaces(dxf, index, appearance, from, to, onFirstHalf);
+      if (!read) failed = &dxf;
+      return read;
+    }
+    const std::size_t half = from + (to - from) / 2;
+    bool first = false;
+    bool second = false;
+    inParallel(
+        [&] { second = readColorFaces(*helper, index, appearance, half, to, onSecondHalf); },
+        [&] { first = readColorFaces(dxf, index, appearance, from, half, onFirstHalf); });
+    if (!first) {
+      failed = &dxf;
+    } else if (!second) {
+      failed = helper;
+    }
+    return first && second;
+  };
+
+  struct Tally {
+    std::int64_t triangles = 0;
+    std::int32_t halfSize = 0;
+  };
+  Tally tallies[2] = {{0, groups.halfSize}, {0, groups.halfSize}};
+  auto tally = [](Tally& t) {
+    return [&t](std::size_t, const FaceRecord& face) {
+      t.triangles += trianglesOf(face);
+      updateHeights(t.halfSize, face);
+    };
+  };
+  if (!readShared(0, faces, tally(tallies[0]), tally(tallies[1]))) {
+    failed = nullptr;
+    dxf.setFace(before);
+    return false;
+  }
+  const std::int64_t triangles = tallies[0].triangles + tallies[1].triangles;
+  // The height only ever rises to a larger whole part, whatever the order of the faces.
+  groups.halfSize = std::max(tallies[0].halfSize, tallies[1].halfSize);
+
+  writeGroupHead(out, color);
+  IndexLineCounter lines;
+  for (std::int64_t k = 0; k < triangles; k += 2) {
+    char* text = out.reserve(kFaceChars);
+    text = lines.next(text);
+    if (k + 1 < triangles) text = lines.next(text);
+    out.commit(text);
+  }
+  writeGroupPointsStart(out);
+  const std::size_t memoryful = gatherBytes(index) / sizeof(FaceRecord);
+  std::vector<FaceRecord> gathered(std::min(memoryful, faces));
+  std::unique_ptr<char[]> helperText;
+  for (std::size_t from = 0; from < faces; from += gathered.size()) {
+    const std::size_t to = std::min(faces, from + gathered.size());
+    auto keep = [&](std::size_t ordinal, const FaceRecord& face) {
+      gathered[ordinal - from] = face;
+    };
+    if (!readShared(from, to, keep, keep)) return true;
+    writePoints(gathered.data(), gathered.data() + (to - from), out, helperText);
+  }
+  writeGroupTail(out, color);
+  groups.triangles += triangles;
+  dxf.setFace(gathered[(faces - 1) % gathered.size()]);
+  dxf.setLineNo(index.endLine());
+  return true;
+}
+
 // A second scanner of the drawing for reading faces on another thread, when the drawing can
 // be read twice at once and is still the one indexed.
 std::unique_ptr<DxfScanner> helperScanner(DxfScanner& dxf, const FaceIndex& index) {
@@ -349,6 +453,21 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
     const bool indexed = reach.indexed();
     if (indexed && gather) {
       std::size_t count = gatherableColors(reach.index(), colors, slot);
+      if (count == 0) {
+        if (!helperTried) {
+          helperTried = true;
+          helper = helperScanner(dxf, reach.index());
+        }
+        DxfScanner* failed = nullptr;
+        if (writeLargeColor(dxf, helper.get(), reach.index(), colors[slot].color, out, groups,
+                            failed)) {
+          if (failed != nullptr) return cornerMismatch(*failed, dxfPath, out);
+          ++slot;
+          if (out.failed()) break;
+          continue;
+        }
+        gather = false;
+      }
       if (count != 0) {
         if (!helperTried) {
           helperTried = true;

@@ -54,14 +54,15 @@ void expectSame(const Outcome& indexed, const Outcome& full) {
   EXPECT_EQ(indexed.document, full.document);
 }
 
-// Checks that the index and the full scans give the same outcome, also with a budget that
-// holds the faces of a few colors at a time; returns the outcome with the whole index.
+// Checks that the index and the full scans give the same outcome, also with budgets whose
+// third holds the faces of a few colors, or of part of a color, at a time; returns the outcome
+// with the whole index.
 Outcome expectSameBothWays(const std::string& drawing) {
   Outcome full = convert(drawing, 0);
   EXPECT_FALSE(full.indexed);
   Outcome indexed = convert(drawing, FaceIndex::kDefaultBudget);
   expectSame(indexed, full);
-  expectSame(convert(drawing, 3000), full);
+  for (std::size_t budget : {3000, 20'000}) expectSame(convert(drawing, budget), full);
   return indexed;
 }
 
