@@ -1,6 +1,7 @@
 #include "x3d/color_groups.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -13,10 +14,27 @@
 namespace facetor {
 namespace {
 
+// A face read into memory: its corners, the color being known.
+struct GatheredFace {
+  std::array<float, 4> x;
+  std::array<float, 4> y;
+  std::array<float, 4> z;
+
+  GatheredFace() = default;
+  explicit GatheredFace(const FaceRecord& face) : x(face.x), y(face.y), z(face.z) {}
+  FaceRecord record() const {
+    FaceRecord face;
+    face.x = x;
+    face.y = y;
+    face.z = z;
+    return face;
+  }
+};
+
 // The faces kept in memory at once for the colors whose faces are read in one sweep: a third
-// of the index's budget, and no more than 8 MiB.
+// of the index's budget, and no more than 6 MiB.
 std::size_t gatherBytes(const FaceIndex& index) {
-  return std::min(std::size_t{8} << 20, index.budget() / 3);
+  return std::min(std::size_t{6} << 20, index.budget() / 3);
 }
 
 void updateHeights(std::int32_t& halfSize, const FaceRecord& face) {
@@ -134,7 +152,7 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
   for (; end < colors.size(); ++end) {
     auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[end].color));
     auto count = static_cast<std::uint64_t>(index.faceCount(appearance));
-    if (count > (gatherBytes(index) / sizeof(FaceRecord)) - faces) break;
+    if (count > (gatherBytes(index) / sizeof(GatheredFace)) - faces) break;
     faces += static_cast<std::size_t>(count);
   }
   return end - first;
@@ -219,10 +237,10 @@ class Gathering {
   }
 
   // The faces of the color with appearance number `appearance`.
-  const FaceRecord* begin(std::size_t appearance) const {
+  const GatheredFace* begin(std::size_t appearance) const {
     return gathered_.data() + start_[appearance];
   }
-  const FaceRecord* end(std::size_t appearance) const {
+  const GatheredFace* end(std::size_t appearance) const {
     return begin(appearance) + index_.faceCount(appearance);
   }
 
@@ -238,7 +256,7 @@ class Gathering {
       if (ordinal++ < from) return true;
       dxf.seekCorners(position, line);
       read = dxf.readCorners() && dxf.cornersComplete();
-      if (read) gathered_[next[appearance]++] = dxf.face();
+      if (read) gathered_[next[appearance]++] = GatheredFace(dxf.face());
       return read && ordinal < to;
     });
     return read;
@@ -248,16 +266,17 @@ class Gathering {
   std::vector<std::size_t> start_;
   std::vector<bool> wanted_;
   std::size_t faces_ = 0;
-  std::vector<FaceRecord> gathered_;
+  std::vector<GatheredFace> gathered_;
 };
 
 // Writes the point lines of faces `begin` to `end`; the later part of every stretch of faces is
 // formatted on a second thread while this one formats the earlier part.
-void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& out,
+void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffer& out,
                  std::unique_ptr<char[]>& helperText) {
-  auto format = [](const FaceRecord* from, const FaceRecord* to, char* text) {
-    for (const FaceRecord* face = from; face != to; ++face) {
-      text = pointLines(text, *face, trianglesOf(*face));
+  auto format = [](const GatheredFace* from, const GatheredFace* to, char* text) {
+    for (const GatheredFace* face = from; face != to; ++face) {
+      const FaceRecord record = face->record();
+      text = pointLines(text, record, trianglesOf(record));
     }
     return text;
   };
@@ -267,14 +286,12 @@ void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& o
   while (begin != end) {
     const auto left = static_cast<std::size_t>(end - begin);
     if (left < 2 * kLeastShared) {
-      for (; begin != end; ++begin) {
-        out.commit(pointLines(out.reserve(kFaceChars), *begin, trianglesOf(*begin)));
-      }
+      out.commit(format(begin, end, out.reserve(kFaceChars * left)));
       return;
     }
     const std::size_t mine = std::min(kStretch, left / 2);
     const std::size_t theirs = std::min(kStretch, left - mine);
-    const FaceRecord* split = begin + mine;
+    const GatheredFace* split = begin + mine;
     std::size_t helperLength = 0;
     inParallel(
         [&] {
@@ -283,8 +300,8 @@ void writePoints(const FaceRecord* begin, const FaceRecord* end, OutputBuffer& o
                                        helperText.get());
         },
         [&] {
-          for (const FaceRecord* face = begin; face != split; ++face) {
-            out.commit(pointLines(out.reserve(kFaceChars), *face, trianglesOf(*face)));
+          for (const GatheredFace* face = begin; face != split; ++face) {
+            out.commit(format(face, face + 1, out.reserve(kFaceChars)));
           }
         });
     out.write(std::string_view(helperText.get(), helperLength));
@@ -311,13 +328,14 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
   for (std::size_t slot = first; slot < first + count; ++slot) {
     const std::int32_t color = colors[slot].color;
     auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
-    const FaceRecord* begin = gathering.begin(appearance);
-    const FaceRecord* end = gathering.end(appearance);
+    const GatheredFace* begin = gathering.begin(appearance);
+    const GatheredFace* end = gathering.end(appearance);
     if (begin == end) continue;
     std::int64_t triangles = 0;
-    for (const FaceRecord* face = begin; face != end; ++face) {
-      triangles += trianglesOf(*face);
-      updateHeights(groups.halfSize, *face);
+    for (const GatheredFace* face = begin; face != end; ++face) {
+      const FaceRecord record = face->record();
+      triangles += trianglesOf(record);
+      updateHeights(groups.halfSize, record);
     }
 
     writeGroupHead(out, color);
@@ -333,7 +351,7 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
     writeGroupTail(out, color);
     groups.triangles += triangles;
     // The face record as the color's point pass leaves it, for the passes after these.
-    dxf.setFace(*(end - 1));
+    dxf.setFace((end - 1)->record());
   }
   dxf.setLineNo(index.endLine());
   return true;
@@ -402,20 +420,20 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index
     out.commit(text);
   }
   writeGroupPointsStart(out);
-  const std::size_t memoryful = gatherBytes(index) / sizeof(FaceRecord);
-  std::vector<FaceRecord> gathered(std::min(memoryful, faces));
+  const std::size_t memoryful = gatherBytes(index) / sizeof(GatheredFace);
+  std::vector<GatheredFace> gathered(std::min(memoryful, faces));
   std::unique_ptr<char[]> helperText;
   for (std::size_t from = 0; from < faces; from += gathered.size()) {
     const std::size_t to = std::min(faces, from + gathered.size());
     auto keep = [&](std::size_t ordinal, const FaceRecord& face) {
-      gathered[ordinal - from] = face;
+      gathered[ordinal - from] = GatheredFace(face);
     };
     if (!readShared(from, to, keep, keep)) return true;
     writePoints(gathered.data(), gathered.data() + (to - from), out, helperText);
   }
   writeGroupTail(out, color);
   groups.triangles += triangles;
-  dxf.setFace(gathered[(faces - 1) % gathered.size()]);
+  dxf.setFace(gathered[(faces - 1) % gathered.size()].record());
   dxf.setLineNo(index.endLine());
   return true;
 }
