@@ -5,9 +5,7 @@
 
 namespace facetor {
 
-void FaceIndex::clear() {
-  *this = FaceIndex(budget_);
-}
+void FaceIndex::clear() { *this = FaceIndex(budget_); }
 
 void FaceIndex::putVarint(std::uint64_t value) {
   while (value >= 0x80) {

@@ -75,16 +75,16 @@ std::string randomDrawing(std::mt19937& random, bool large) {
   auto chance = [&](unsigned percent) { return random() % 100 < percent; };
   auto pick = [&](auto const& list) { return list[random() % std::size(list)]; };
   DxfWriter dxf(chance(50));
-  const std::vector<std::int32_t> palettes[] = {{1}, {1, 2}, {3, 250, 7}, {-1, 0, 5},
-                                                {1, 2, 3, 4, 5, 6, 7, 8}};
+  const std::vector<std::int32_t> palettes[] = {
+      {1}, {1, 2}, {3, 250, 7}, {-1, 0, 5}, {1, 2, 3, 4, 5, 6, 7, 8}};
   std::vector<std::int32_t> palette = pick(palettes);
   if (chance(15)) {
     palette.clear();
     for (int i = 0; i < 40; ++i) palette.push_back(i * 6);
   }
   static constexpr std::string_view kValues[] = {
-      "0",   "0.0",   "-0.0",  "1.5",       "2.7",         "-5",     "48.828125", " 12.5",
-      "1e3", "3.4e38", "1e39", "0.000015", "123456.789", "-0.0000049", ".5",     "7"};
+      "0",   "0.0",    "-0.0", "1.5",      "2.7",        "-5",         "48.828125", " 12.5",
+      "1e3", "3.4e38", "1e39", "0.000015", "123456.789", "-0.0000049", ".5",        "7"};
   const unsigned quirks = large ? 0 : 8;  // percent of each quirk in small drawings
   auto value = [&]() -> std::string {
     if (chance(quirks / 2)) return "X";  // no number: the face keeps the value before
@@ -112,7 +112,8 @@ std::string randomDrawing(std::mt19937& random, bool large) {
     dxf.pair("0", "ENDBLK").pair("0", "ENDSEC");
   }
   dxf.begin();
-  const int faces = large ? 700 + static_cast<int>(random() % 800) : 1 + static_cast<int>(random() % 25);
+  const int faces =
+      large ? 700 + static_cast<int>(random() % 800) : 1 + static_cast<int>(random() % 25);
   for (int i = 0; i < faces; ++i) {
     if (chance(quirks / 2)) dxf.pair("0", "LINE").pair("8", "0").pair("10", "0.0");
     if (chance(quirks / 4)) dxf.pair("0", "EOF");
@@ -180,8 +181,10 @@ TEST(ConversionIndex, NumberlessValueKeepsTheLastValueOfThePreviousColor) {
 TEST(ConversionIndex, NumberlessValueMakesTheCountCheckFailOnAnUnchangedDrawing) {
   // The first face's x3 has no number: the index pass finds 0 there (one triangle), the point
   // pass the 5 of the second face (two triangles).
-  const std::vector<std::string> first = {"0", "0", "0", "1", "0", "0", "0", "1", "0", "X", "1", "0"};
-  const std::vector<std::string> second = {"0", "0", "0", "1", "0", "0", "0", "1", "0", "5", "1", "0"};
+  const std::vector<std::string> first = {"0", "0", "0", "1", "0", "0",
+                                          "0", "1", "0", "X", "1", "0"};
+  const std::vector<std::string> second = {"0", "0", "0", "1", "0", "0",
+                                           "0", "1", "0", "5", "1", "0"};
   const std::string text = drawing({face(1, first), face(1, second)});
   Outcome outcome = expectSameBothWays(text);
   EXPECT_TRUE(outcome.indexed);
