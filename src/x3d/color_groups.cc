@@ -150,7 +150,9 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
   std::size_t faces = 0;
   std::size_t end = first;
   for (; end < colors.size(); ++end) {
-    auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[end].color));
+    const int found = index.appearanceOf(colors[end].color);
+    if (found < 0) break;
+    auto appearance = static_cast<std::size_t>(found);
     auto count = static_cast<std::uint64_t>(index.faceCount(appearance));
     if (count > (gatherBytes(index) / sizeof(GatheredFace)) - faces) break;
     faces += static_cast<std::size_t>(count);
@@ -468,7 +470,9 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
   std::unique_ptr<DxfScanner> helper;
   bool helperTried = false;
   for (std::size_t slot = 0; slot < colors.size();) {
-    const bool indexed = reach.indexed();
+    // Every color of the table is one the survey found, and so has faces in the index.
+    const bool indexed =
+        reach.indexed() && reach.index().appearanceOf(colors[slot].color) >= 0;
     if (indexed && gather) {
       std::size_t count = gatherableColors(reach.index(), colors, slot);
       if (count == 0) {
