@@ -9,8 +9,9 @@
 // Without --size and --colors it runs the three standard cases: 100 MB with 8 colors and 10 MB
 // with 64 colors, and 100 MB with 16 colors in the layout of today's CAD programs. Each drawing
 // is generated in a fresh temporary folder, converted once to warm the page cache and then N
-// times (default 3), and removed at the end. Throughput counts every read of the drawing:
-// (1 + 2 C) x size / time.
+// times (default 3), and removed at the end. The color survey alone (the first scan of every
+// conversion, without its index of the faces) is timed on the same drawing in the same way, and
+// the conversion's time is given as a multiple of it.
 //
 // A drawing in the layout of today's CAD programs (--modern: handles, subclass markers, layer
 // colors, a block inserted again and again) is read by the reader of any layout, once: its
@@ -28,6 +29,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "dxf/scanner.h"
+#include "dxf/survey.h"
 #include "facetor/facetor.h"
 #include "run/conversion.h"
 
@@ -173,20 +176,27 @@ bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
 
   if (ok) {
     const std::string document = (folder / "drawing.x3d").string();
+    bool surveyed = false;
+    facetor::bench::Timing survey = facetor::bench::timeRepeated(
+        repeat,
+        [&] {
+          facetor::DxfScanner scanner;
+          return scanner.open(drawing) && static_cast<bool>(facetor::surveyColors(scanner));
+        },
+        surveyed);
     bool converted = false;
     facetor::bench::Timing timing = facetor::bench::timeRepeated(
         repeat, [&] { return convertOnce(drawing, document); }, converted);
-    ok = converted;
+    ok = converted && surveyed;
     std::error_code error;
     const auto input = std::filesystem::file_size(drawing, error);
     const auto output = std::filesystem::file_size(document, error);
-    const double reads = static_cast<double>(input) * (1 + 2 * c.colors);
     std::printf(
-        "%d colors, %.1f MB in, %.1f MB out: min %.3f s, median %.3f s; "
-        "%.2f GB/s over %d reads (median %.2f GB/s); peak RSS %ld KiB%s\n",
+        "%d colors, %.1f MB in, %.1f MB out: min %.3f s, median %.3f s; survey alone min "
+        "%.3f s, median %.3f s; %.1f x the survey (medians %.1f x); peak RSS %ld KiB%s\n",
         c.colors, static_cast<double>(input) / 1e6, static_cast<double>(output) / 1e6,
-        timing.best, timing.median, reads / timing.best / 1e9, 1 + 2 * c.colors,
-        reads / timing.median / 1e9, facetor::bench::peakRssKiB(),
+        timing.best, timing.median, survey.best, survey.median, timing.best / survey.best,
+        timing.median / survey.median, facetor::bench::peakRssKiB(),
         ok ? "" : "  (the conversion FAILED)");
   }
   return ok;

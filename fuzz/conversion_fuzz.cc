@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fake_platform.h"
+#include "run/conversion.h"
 #include "run/run_conversion.h"
 #include "scratch_dir.h"
 
@@ -24,6 +25,24 @@ using facetor::testing::FakePlatform;
 constexpr std::string_view kSeparator = "\n#facetor-settings#\n";
 constexpr std::string_view kDocumentEnd = "</X3D>\r\n<!-- ";
 constexpr std::string_view kSummaryEnd = " polygons. -->\r\n";
+
+// A conversion of the drawing at `path` with an index of the faces of at most `budget` bytes
+// (0: every pass reads the whole drawing), as text that tells every part of its outcome.
+std::string convertWithIndex(const std::string& path, std::size_t budget) {
+  facetor::Conversion conversion;
+  conversion.setIndexBudget(budget);
+  facetor::Result opened = conversion.open(path);
+  std::string outcome = std::to_string(static_cast<int>(opened.failure)) + " " +
+                        std::to_string(opened.number) + " " + std::to_string(opened.line);
+  if (!opened) return outcome;
+  conversion.prepareMaterials(1, {});
+  facetor::StringSink sink;
+  facetor::ConversionResult written = conversion.write(sink, facetor::Settings{}, nullptr);
+  return outcome + " " + std::to_string(static_cast<int>(written.failure)) + " " +
+         std::to_string(written.number) + " " + std::to_string(written.line) + " " +
+         std::to_string(written.linesParsed) + " " + std::to_string(written.triangles) + "\n" +
+         sink.text;
+}
 
 bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -72,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> names = filesIn(dir.path());
   names.erase("in.x3d");
   FACETOR_FUZZ_CHECK((names == std::set<std::string>{"in.dxf", "facetor.cfg"}));
+
+  // Through the survey's index of the faces the passes find what they find in the whole drawing.
+  FACETOR_FUZZ_CHECK(convertWithIndex(dxfPath, facetor::FaceIndex::kDefaultBudget) ==
+                     convertWithIndex(dxfPath, 0));
 
   if (status == 0) {
     const std::string document = readBytes(dir.file("in.x3d"));

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace facetor {
+
+/// What tells whether a source still holds the bytes it held: a file's size and modification
+/// time.
+struct SourceStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+
+  bool operator==(const SourceStamp&) const = default;
+};
 
 /// Where the lines of a drawing or a settings file come from: read from the start, block by
 /// block, and from the start again for every scan.
@@ -16,13 +30,28 @@ class ByteSource {
   virtual std::size_t read(char* data, std::size_t size) = 0;
   /// Back to the first byte.
   virtual void rewind() = 0;
+
+  /// Moves to byte `position` for reading out of order; false when the source cannot, and then
+  /// it is read only from the start.
+  virtual bool seek(std::int64_t position) {
+    (void)position;
+    return false;
+  }
+  /// A stamp that differs once the bytes may have changed; none when the source cannot tell,
+  /// and then it is read only from the start, since nothing found in one scan can be trusted
+  /// in the next.
+  virtual std::optional<SourceStamp> stamp() { return std::nullopt; }
+  /// A second reader of the same bytes with a position of its own, for reading faces on
+  /// another thread; null when the source has none.
+  virtual std::unique_ptr<ByteSource> reopen() { return nullptr; }
 };
 
 /// A file open for reading in binary mode.
 class FileSource : public ByteSource {
  public:
   /// Takes ownership of `file`.
-  explicit FileSource(std::FILE* file) : file_(file) {}
+  explicit FileSource(std::FILE* file, std::string path = {})
+      : file_(file), path_(std::move(path)) {}
   ~FileSource() override { std::fclose(file_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -30,7 +59,7 @@ class FileSource : public ByteSource {
   /// Opens `path`; null when it cannot be opened.
   static std::unique_ptr<FileSource> open(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    return file == nullptr ? nullptr : std::make_unique<FileSource>(file);
+    return file == nullptr ? nullptr : std::make_unique<FileSource>(file, path);
   }
 
   std::size_t read(char* data, std::size_t size) override {
@@ -38,8 +67,37 @@ class FileSource : public ByteSource {
   }
   void rewind() override { std::rewind(file_); }
 
+  // Positions are 64-bit everywhere: `long` is 32 bits wide in the Windows build.
+  bool seek(std::int64_t position) override {
+#if defined(_WIN32)
+    return _fseeki64(file_, position, SEEK_SET) == 0;
+#else
+    return fseeko(file_, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+  }
+
+  std::optional<SourceStamp> stamp() override {
+#if defined(_WIN32)
+    struct _stat64 status;
+    if (_fstat64(_fileno(file_), &status) != 0) return std::nullopt;
+    return SourceStamp{status.st_size, status.st_mtime};
+#else
+    struct stat status;
+    if (fstat(fileno(file_), &status) != 0) return std::nullopt;
+    return SourceStamp{static_cast<std::int64_t>(status.st_size),
+                       static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                           status.st_mtim.tv_nsec};
+#endif
+  }
+
+  std::unique_ptr<ByteSource> reopen() override {
+    if (path_.empty()) return nullptr;
+    return open(path_);
+  }
+
  private:
   std::FILE* file_;
+  std::string path_;  // empty when not opened by path
 };
 
 }  // namespace facetor

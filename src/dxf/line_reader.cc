@@ -75,6 +75,7 @@ void LineReader::close() { source_.reset(); }
 void LineReader::restart() {
   if (source_ != nullptr) source_->rewind();
   cur_ = end_ = scanned_ = block_.get();
+  blockStart_ = 0;
   lineFeeds_ = 0;
   held_.clear();
   line_ = {};
@@ -109,8 +110,31 @@ bool LineReader::readLineNearBlockEnd() {
   return delivered;
 }
 
+bool LineReader::seek(std::int64_t position, std::int32_t lineNo) {
+  if (source_ == nullptr) return false;
+  const char* block = block_.get();
+  if (position >= blockStart_ && position <= blockStart_ + (end_ - block)) {
+    cur_ = block + (position - blockStart_);
+  } else {
+    if (!source_->seek(position)) return false;
+    // The previous line may point into the block, which the next read refills.
+    if (line_.data() != held_.data()) {
+      held_.assign(line_);
+      line_ = held_;
+    }
+    blockStart_ = position;
+    cur_ = end_ = block;
+  }
+  scanned_ = cur_;
+  lineFeeds_ = 0;
+  atEnd_ = false;
+  lineNo_ = lineNo;
+  return true;
+}
+
 bool LineReader::refill() {
   if (source_ == nullptr) return false;
+  blockStart_ += end_ - block_.get();
   std::size_t got = source_->read(block_.get(), blockSize_);
   cur_ = block_.get();
   end_ = cur_ + got;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,23 @@ class LineReader {
 
   /// Back to the first line; clears the end-of-file indicator and the line count.
   void restart();
+
+  /// The byte position of the next line: where the line after the last one delivered starts.
+  std::int64_t position() const { return blockStart_ + (cur_ - block_.get()); }
+  /// Continues at byte `position`, a line start found by position() in an earlier scan of the
+  /// same source, as line number `lineNo` + 1; clears the end-of-file indicator. False when the
+  /// source cannot be read out of order.
+  bool seek(std::int64_t position, std::int32_t lineNo);
+  /// Sets the line count, as at the end of a scan whose lines were not all read.
+  void setLineNo(std::int32_t lineNo) { lineNo_ = lineNo; }
+  /// A second reader of the source's bytes; null when it has none.
+  std::unique_ptr<ByteSource> reopen() {
+    return source_ != nullptr ? source_->reopen() : nullptr;
+  }
+  /// The source's stamp; none without a source or when it cannot tell.
+  std::optional<SourceStamp> stamp() {
+    return source_ != nullptr ? source_->stamp() : std::nullopt;
+  }
 
   /// One read attempt; it always adds 1 to `lineNo`. Returns true when a line was delivered.
   /// A read that runs into the end of the file (no line left, or a last line without a line
@@ -77,6 +95,7 @@ class LineReader {
   std::size_t blockSize_;
   const char* cur_ = nullptr;
   const char* end_ = nullptr;
+  std::int64_t blockStart_ = 0;  // the byte position of block_[0] in the source
   // Line feeds are looked for 64 bytes at a time, up to scanned_: bit i of lineFeeds_ is set
   // when chunk_[i] is a line feed not yet delivered, and every line feed between cur_ and
   // scanned_ has its bit there. Most lines are a few characters long, and taking the next line

@@ -1,6 +1,7 @@
 #include "dxf/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -101,6 +102,41 @@ IntegerPrefix readIntegerPrefix(std::string_view line) {
   return {p, q, negative, static_cast<std::int32_t>(negative ? -magnitude : magnitude)};
 }
 
+// The usual coordinate, up to 19 significant digits with at most 22 decimals and no exponent,
+// read without the general conversion: the digits make an integer below 2^53 and 10^decimals
+// is exact in a double, so their quotient is the correctly rounded double. Rounding that to a
+// float gives the correctly rounded float unless the double lies exactly halfway between two
+// floats, where the true value may lie on either side. False, with `value` unset, when the
+// text or the quotient is not such a case.
+bool readPlainDecimal(const char* p, const char* end, float& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  // Up to 19 digits, leading zeros included, cannot overflow 64 bits.
+  const char* digitsEnd = p + std::min<std::ptrdiff_t>(end - p, 20);
+  std::uint64_t digits = 0;
+  const char* q = p;
+  for (; q != digitsEnd && isDigit(*q); ++q) digits = digits * 10 + static_cast<unsigned>(*q - '0');
+  std::ptrdiff_t decimals = 0;
+  std::ptrdiff_t digitCount = q - p;
+  if (q != digitsEnd && *q == '.') {
+    const char* fraction = ++q;
+    for (; q != digitsEnd && isDigit(*q); ++q) digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    decimals = q - fraction;
+    digitCount += decimals;
+  }
+  // The text goes on with more digits than were read, or with an exponent.
+  if (q != end && (isDigit(*q) || *q == 'e' || *q == 'E' || *q == '.')) return false;
+  if (digitCount > 19 || digits > (std::uint64_t{1} << 53)) return false;
+  const double quotient = static_cast<double>(digits) / kPowers[decimals];
+  // A double between float limits has 29 bits more: halfway is a one and 28 zeros there.
+  const auto bits = std::bit_cast<std::uint64_t>(quotient);
+  constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 29) - 1;
+  if ((bits & kLowBits) == (std::uint64_t{1} << 28)) return false;
+  value = static_cast<float>(quotient);
+  return true;
+}
+
 }  // namespace
 
 bool readInt(std::string_view line, std::int32_t& out) {
@@ -118,6 +154,10 @@ bool readFloat(std::string_view line, float& out) {
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   if (!startsNumber(p, end)) return false;
   float value = 0;
+  if (readPlainDecimal(p, end, value)) {
+    out = negative ? -value : value;
+    return true;
+  }
   auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     value = magnitudeAtLeastOne(p, end) ? std::numeric_limits<float>::max() : 0.0f;

@@ -72,6 +72,7 @@ bool DxfScanner::readFaceHeader() {
 }
 
 bool DxfScanner::readCorners() {
+  bool complete = true;
   for (std::int32_t corner = 0; corner < 4; ++corner) {
     for (std::int32_t axis = 10; axis <= 30; axis += 10) {
       readLine();
@@ -79,9 +80,10 @@ bool DxfScanner::readCorners() {
       if (groupCode_ != axis + corner) return false;
       readLine();
       std::array<float, 4>& values = axis == 10 ? face_.x : axis == 20 ? face_.y : face_.z;
-      readFloat(reader_.line(), values[static_cast<std::size_t>(corner)]);
+      complete &= readFloat(reader_.line(), values[static_cast<std::size_t>(corner)]);
     }
   }
+  cornersComplete_ = complete;
   return true;
 }
 

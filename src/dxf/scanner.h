@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,11 +57,28 @@ class DxfScanner {
   /// the first code line that differs from the expected code, which groupCode and lineNo then
   /// identify.
   bool readCorners();
+  /// True when every value line of the last corners read held a number.
+  bool cornersComplete() const { return cornersComplete_; }
 
   /// The scan loop of one output pass: calls onFace(const FaceRecord&) for every complete face
   /// of `color`. Faces of other colors, and faces whose fifth line is not 62, are passed over.
   template <class OnFace>
   ScanResult scanColor(std::int32_t color, OnFace&& onFace);
+
+  /// Where the next line starts in the drawing, for reading it again out of order.
+  std::int64_t position() const { return reader_.position(); }
+  /// Continues at `position`, from position() right after a face header of 62, as line
+  /// `lineNo` + 1, ready for readCorners; false when the drawing cannot be read out of order.
+  bool seekCorners(std::int64_t position, std::int32_t lineNo) {
+    groupCode_ = 62;
+    return reader_.seek(position, lineNo);
+  }
+  /// Sets the line count, as a scan that ended at line `lineNo` leaves it.
+  void setLineNo(std::int32_t lineNo) { reader_.setLineNo(lineNo); }
+  /// What tells whether the drawing changed since an earlier scan; none when it cannot tell.
+  std::optional<SourceStamp> stamp() { return reader_.stamp(); }
+  /// A second reader of the drawing's bytes, for another scanner; null when there is none.
+  std::unique_ptr<ByteSource> reopen() { return reader_.reopen(); }
 
   std::string_view lineBuf() const { return reader_.line(); }
   std::int32_t lineNo() const { return reader_.lineNo(); }
@@ -69,6 +87,8 @@ class DxfScanner {
   std::int32_t faceColor() const { return face_.color; }
   void setFaceColor(std::int32_t color) { face_.color = color; }
   const FaceRecord& face() const { return face_; }
+  /// Puts `face` in the face record, as the reads that would have left it there do.
+  void setFace(const FaceRecord& face) { face_ = face; }
 
  private:
   LineReader reader_;
@@ -76,6 +96,7 @@ class DxfScanner {
   char entityName_[kEntityNameChars + 1] = {};
   std::size_t entityNameLength_ = 0;
   bool nameHoldsEof_ = false;
+  bool cornersComplete_ = true;
   FaceRecord face_;
 };
 

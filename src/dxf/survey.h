@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dxf/face_index.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
 
@@ -20,6 +21,11 @@ struct SurveyResult : Result {
 /// one on success). Fails with WrongColorCode (number: the code read), ColorAbove255 (the
 /// color), TooManyColors (257) or NotDxf, each with the line where the scan stopped. The
 /// scanner stays open either way.
-SurveyResult surveyColors(DxfScanner& dxf);
+///
+/// With an `index`, which must be empty, the survey also records where every face lies; the
+/// index is usable afterwards only when nothing among the corner lines of a face is taken by
+/// this scan for an entity start or an end, so that every pass would find the same faces and
+/// end on the same line.
+SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index = nullptr);
 
 }  // namespace facetor

@@ -45,7 +45,8 @@ Result Conversion::readWhole(std::unique_ptr<ByteSource> source) {
 }
 
 Result Conversion::survey() {
-  SurveyResult found = surveyColors(dxf_);
+  index_.clear();
+  SurveyResult found = surveyColors(dxf_, &index_);
   surveyed_ = std::move(found.colors);
   dxf_.restart();
   dxf_.setFaceColor(-1);
@@ -77,7 +78,8 @@ ConversionResult Conversion::write(ByteSink& out, const Settings& settings,
     kept_.reset();
     return result;
   }
-  ConversionResult result = writeX3dDocument(dxf_, dxfPath_, colors_, settings, localTime, out);
+  ConversionResult result = writeX3dDocument(dxf_, dxfPath_, colors_, settings, localTime, out,
+                                               &index_);
   dxf_.close();
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "dxf/any_layout_reader.h"
 #include "dxf/byte_source.h"
+#include "dxf/face_index.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
@@ -38,12 +39,19 @@ class Conversion {
 
   const ColorTable& colors() const { return colors_; }
 
+  /// The bytes the survey's index of the faces may take; set before open(). Past it, and
+  /// with a budget of 0, every pass reads the whole drawing.
+  void setIndexBudget(std::size_t bytes) { index_ = FaceIndex(bytes); }
+  /// True when the passes will read the faces through the survey's index.
+  bool indexed() const { return index_.usable(); }
+
  private:
   Result survey();
   Result readWhole(std::unique_ptr<ByteSource> source);
 
   std::string dxfPath_;
   DxfScanner dxf_;
+  FaceIndex index_;
   std::vector<std::int32_t> surveyed_;
   std::unique_ptr<KeptFaces> kept_;  // the faces of a drawing read whole
   std::int32_t keptCount_ = 0;

@@ -1,11 +1,41 @@
 #include "x3d/color_groups.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "x3d/group_text.h"
 
 namespace facetor {
 namespace {
+
+// A face read into memory: its corners, the color being known.
+struct GatheredFace {
+  std::array<float, 4> x;
+  std::array<float, 4> y;
+  std::array<float, 4> z;
+
+  GatheredFace() = default;
+  explicit GatheredFace(const FaceRecord& face) : x(face.x), y(face.y), z(face.z) {}
+  FaceRecord record() const {
+    FaceRecord face;
+    face.x = x;
+    face.y = y;
+    face.z = z;
+    return face;
+  }
+};
+
+// The faces kept in memory at once for the colors whose faces are read in one sweep: a third
+// of the index's budget, and no more than 6 MiB.
+std::size_t gatherBytes(const FaceIndex& index) {
+  return std::min(std::size_t{6} << 20, index.budget() / 3);
+}
 
 void updateHeights(std::int32_t& halfSize, const FaceRecord& face) {
   for (float z : face.z) updateHeight(halfSize, z);
@@ -27,6 +57,400 @@ ColorGroupsResult cornerMismatch(const DxfScanner& dxf, std::string_view dxfPath
   return result;
 }
 
+// How the passes reach the faces: through the whole drawing, or through the survey's index
+// while the drawing is the one surveyed.
+class FaceReach {
+ public:
+  FaceReach(DxfScanner& dxf, const FaceIndex* index) : dxf_(dxf), index_(index) {}
+
+  // True while the index may be used; a drawing changed since the survey loses it for good.
+  bool indexed() {
+    if (index_ != nullptr && (!index_->usable() || dxf_.stamp() != index_->stamp())) {
+      index_ = nullptr;
+    }
+    return index_ != nullptr;
+  }
+  const FaceIndex& index() const { return *index_; }
+
+  // One pass of `color`: onFace(face) for each of its faces, in file order.
+  template <class OnFace>
+  ScanResult pass(std::int32_t color, bool indexed, OnFace&& onFace) {
+    if (!indexed || !this->indexed()) {
+      dxf_.restart();
+      return dxf_.scanColor(color, onFace);
+    }
+    const auto appearance = static_cast<std::size_t>(index_->appearanceOf(color));
+    ScanResult result = ScanResult::Ended;
+    index_->forEach([&](std::size_t faceAppearance, std::int64_t position, std::int32_t line) {
+      if (faceAppearance != appearance) return true;
+      dxf_.seekCorners(position, line);
+      if (!dxf_.readCorners()) {
+        result = ScanResult::CornerMismatch;
+        return false;
+      }
+      onFace(dxf_.face());
+      return true;
+    });
+    if (result == ScanResult::Ended) dxf_.setLineNo(index_->endLine());
+    return result;
+  }
+
+ private:
+  DxfScanner& dxf_;
+  const FaceIndex* index_;
+};
+
+// One color's group in two passes, each counting the triangles it finds.
+ColorGroupsResult writeColor(FaceReach& reach, bool indexed, std::int32_t color,
+                             std::string_view dxfPath, OutputBuffer& out, DxfScanner& dxf,
+                             ColorGroupsResult& groups) {
+  // Index pass. The group opens at its first face, so a color that no pass finds (only a
+  // drawing changed behind the run's back can do that) writes no group at all.
+  std::int64_t indexPassTriangles = 0;
+  bool opened = false;
+  ScanResult scan = reach.pass(color, indexed, [&](const FaceRecord& face) {
+    updateHeights(groups.halfSize, face);
+    if (!opened) {
+      opened = true;
+      writeGroupHead(out, color);
+    }
+    char* text = out.reserve(kFaceChars);
+    text = indexLine(text, indexPassTriangles);
+    if (trianglesOf(face) == 2) text = indexLine(text, indexPassTriangles);
+    out.commit(text);
+  });
+  if (scan == ScanResult::CornerMismatch) return cornerMismatch(dxf, dxfPath, out);
+  if (opened) writeGroupPointsStart(out);
+
+  // Point pass: the same faces again, now for their corners.
+  std::int64_t pointPassTriangles = 0;
+  scan = reach.pass(color, indexed, [&](const FaceRecord& face) {
+    updateHeights(groups.halfSize, face);
+    int triangles = trianglesOf(face);
+    pointPassTriangles += triangles;
+    if (opened) out.commit(pointLines(out.reserve(kFaceChars), face, triangles));
+  });
+  if (scan == ScanResult::CornerMismatch) return cornerMismatch(dxf, dxfPath, out);
+  if (opened) writeGroupTail(out, color);
+
+  ColorGroupsResult result;
+  if (pointPassTriangles != indexPassTriangles) {
+    result.failure = Failure::CountMismatch;
+    result.number = color;
+    result.line = dxf.lineNo();
+    return result;
+  }
+  groups.triangles += pointPassTriangles;
+  return result;
+}
+
+// The colors from `first` on whose faces fit the gathering memory together; none when the
+// first alone does not.
+std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, std::size_t first) {
+  std::size_t faces = 0;
+  std::size_t end = first;
+  for (; end < colors.size(); ++end) {
+    const int found = index.appearanceOf(colors[end].color);
+    if (found < 0) break;
+    auto appearance = static_cast<std::size_t>(found);
+    auto count = static_cast<std::uint64_t>(index.faceCount(appearance));
+    if (count > (gatherBytes(index) / sizeof(GatheredFace)) - faces) break;
+    faces += static_cast<std::size_t>(count);
+  }
+  return end - first;
+}
+
+// Below this many faces a second thread costs more than it saves.
+constexpr std::size_t kLeastShared = 256;
+
+// Runs `work` on a second thread while `mine` runs on this one; both on this one when no
+// thread can be started.
+template <class Work, class Mine>
+void inParallel(Work&& work, Mine&& mine) {
+  std::thread helper;
+  try {
+    helper = std::thread(std::ref(work));
+  } catch (const std::system_error&) {
+    work();
+  }
+  mine();
+  if (helper.joinable()) helper.join();
+}
+
+// Reads the faces of the color with appearance number `appearance` whose ordinals among that
+// color's faces (in file order) run from `from` to `to`, and calls onFace(ordinal, face) for
+// each. False, at the first, when a face does not read whole.
+template <class OnFace>
+bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t appearance,
+                    std::size_t from, std::size_t to, OnFace&& onFace) {
+  std::size_t ordinal = 0;
+  bool read = true;
+  if (from == to) return true;
+  index.forEach([&](std::size_t faceAppearance, std::int64_t position, std::int32_t line) {
+    if (faceAppearance != appearance) return true;
+    if (ordinal < from) {
+      ++ordinal;
+      return true;
+    }
+    dxf.seekCorners(position, line);
+    read = dxf.readCorners() && dxf.cornersComplete();
+    if (read) onFace(ordinal, dxf.face());
+    return read && ++ordinal < to;
+  });
+  return read;
+}
+
+// The faces of a batch of colors read into memory, in group order: the faces of each color in
+// file order, the colors in table order.
+class Gathering {
+ public:
+  Gathering(const FaceIndex& index, const ColorTable& colors, std::size_t first,
+            std::size_t count)
+      : index_(index), start_(FaceIndex::kColors), wanted_(FaceIndex::kColors) {
+    for (std::size_t slot = first; slot < first + count; ++slot) {
+      auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[slot].color));
+      wanted_[appearance] = true;
+      start_[appearance] = faces_;
+      faces_ += static_cast<std::size_t>(index.faceCount(appearance));
+    }
+    gathered_.resize(faces_);
+  }
+
+  // Reads the faces, the second half on a second thread when `helper` can read the drawing.
+  // False when a face does not read whole: a corner code out of place, or a corner value
+  // without a number, which keeps the value of the face read before it.
+  bool read(DxfScanner& dxf, DxfScanner* helper) {
+    std::vector<std::size_t> next = start_;
+    if (helper == nullptr || faces_ < 2 * kLeastShared) return readFaces(dxf, 0, faces_, next);
+    // Where the second half starts in each color's share.
+    const std::size_t half = faces_ / 2;
+    std::vector<std::size_t> nextAfterHalf = start_;
+    std::size_t ordinal = 0;
+    index_.forEach([&](std::size_t appearance, std::int64_t, std::int32_t) {
+      if (!wanted_[appearance]) return true;
+      ++nextAfterHalf[appearance];
+      return ++ordinal < half;
+    });
+    bool first = false;
+    bool second = false;
+    inParallel([&] { second = readFaces(*helper, half, faces_, nextAfterHalf); },
+               [&] { first = readFaces(dxf, 0, half, next); });
+    return first && second;
+  }
+
+  // The faces of the color with appearance number `appearance`.
+  const GatheredFace* begin(std::size_t appearance) const {
+    return gathered_.data() + start_[appearance];
+  }
+  const GatheredFace* end(std::size_t appearance) const {
+    return begin(appearance) + index_.faceCount(appearance);
+  }
+
+ private:
+  // Reads the wanted faces with ordinals `from` to `to` (counted over the wanted faces in file
+  // order) into their places, `next` telling the next place of each color.
+  bool readFaces(DxfScanner& dxf, std::size_t from, std::size_t to,
+                 std::vector<std::size_t>& next) {
+    std::size_t ordinal = 0;
+    bool read = true;
+    index_.forEach([&](std::size_t appearance, std::int64_t position, std::int32_t line) {
+      if (!wanted_[appearance]) return true;
+      if (ordinal++ < from) return true;
+      dxf.seekCorners(position, line);
+      read = dxf.readCorners() && dxf.cornersComplete();
+      if (read) gathered_[next[appearance]++] = GatheredFace(dxf.face());
+      return read && ordinal < to;
+    });
+    return read;
+  }
+
+  const FaceIndex& index_;
+  std::vector<std::size_t> start_;
+  std::vector<bool> wanted_;
+  std::size_t faces_ = 0;
+  std::vector<GatheredFace> gathered_;
+};
+
+// Writes the point lines of faces `begin` to `end`; the later part of every stretch of faces is
+// formatted on a second thread while this one formats the earlier part.
+void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffer& out,
+                 std::unique_ptr<char[]>& helperText) {
+  auto format = [](const GatheredFace* from, const GatheredFace* to, char* text) {
+    for (const GatheredFace* face = from; face != to; ++face) {
+      const FaceRecord record = face->record();
+      text = pointLines(text, record, trianglesOf(record));
+    }
+    return text;
+  };
+  constexpr std::size_t kStretch = 2048;  // faces a thread formats at a time
+  // Room for the longest lines, of which only the part written is ever touched.
+  if (helperText == nullptr) helperText.reset(new char[kStretch * kFaceChars]);
+  while (begin != end) {
+    const auto left = static_cast<std::size_t>(end - begin);
+    if (left < 2 * kLeastShared) {
+      out.commit(format(begin, end, out.reserve(kFaceChars * left)));
+      return;
+    }
+    const std::size_t mine = std::min(kStretch, left / 2);
+    const std::size_t theirs = std::min(kStretch, left - mine);
+    const GatheredFace* split = begin + mine;
+    std::size_t helperLength = 0;
+    inParallel(
+        [&] {
+          helperLength =
+              static_cast<std::size_t>(format(split, split + theirs, helperText.get()) -
+                                       helperText.get());
+        },
+        [&] {
+          for (const GatheredFace* face = begin; face != split; ++face) {
+            out.commit(format(face, face + 1, out.reserve(kFaceChars)));
+          }
+        });
+    out.write(std::string_view(helperText.get(), helperLength));
+    begin = split + theirs;
+  }
+}
+
+// A face whose corner values all hold numbers reads the same whatever was read before it, so
+// the faces of several colors are read in one sweep through the drawing, each once: both passes
+// of a color would find exactly these faces, and the index list follows from their count.
+// False, with nothing written and the face record as it was, when a face does not read whole:
+// then only the passes in their order can tell what it holds.
+bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
+                   const ColorTable& colors, std::size_t first, std::size_t count,
+                   OutputBuffer& out, ColorGroupsResult& groups) {
+  Gathering gathering(index, colors, first, count);
+  const FaceRecord before = dxf.face();
+  if (!gathering.read(dxf, helper)) {
+    dxf.setFace(before);
+    return false;
+  }
+
+  std::unique_ptr<char[]> helperText;
+  for (std::size_t slot = first; slot < first + count; ++slot) {
+    const std::int32_t color = colors[slot].color;
+    auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
+    const GatheredFace* begin = gathering.begin(appearance);
+    const GatheredFace* end = gathering.end(appearance);
+    if (begin == end) continue;
+    std::int64_t triangles = 0;
+    for (const GatheredFace* face = begin; face != end; ++face) {
+      const FaceRecord record = face->record();
+      triangles += trianglesOf(record);
+      updateHeights(groups.halfSize, record);
+    }
+
+    writeGroupHead(out, color);
+    IndexLineCounter lines;
+    for (std::int64_t k = 0; k < triangles; k += 2) {
+      char* text = out.reserve(kFaceChars);
+      text = lines.next(text);
+      if (k + 1 < triangles) text = lines.next(text);
+      out.commit(text);
+    }
+    writeGroupPointsStart(out);
+    writePoints(begin, end, out, helperText);
+    writeGroupTail(out, color);
+    groups.triangles += triangles;
+    // The face record as the color's point pass leaves it, for the passes after these.
+    dxf.setFace((end - 1)->record());
+  }
+  dxf.setLineNo(index.endLine());
+  return true;
+}
+
+// A color with more faces than fit the gathering memory, whose corner values all hold numbers:
+// a first sweep counts its triangles (and its heights), then its faces are read and written a
+// memoryful at a time, each half of a sweep on a thread of its own where there are two. False,
+// with nothing written and the face record as it was, when a face does not read whole in the
+// first sweep. A face that stops reading whole later (the drawing changed in between) leaves
+// `failed` pointing at the scanner that read it, positioned where it stopped.
+bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
+                     std::int32_t color, OutputBuffer& out, ColorGroupsResult& groups,
+                     DxfScanner*& failed) {
+  const auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
+  const auto faces = static_cast<std::size_t>(index.faceCount(appearance));
+  const FaceRecord before = dxf.face();
+  // Reads faces `from` to `to`, the later half on the helper's thread.
+  auto readShared = [&](std::size_t from, std::size_t to, auto&& onFirstHalf,
+                        auto&& onSecondHalf) {
+    if (helper == nullptr || to - from < 2 * kLeastShared) {
+      bool read = readColorFaces(dxf, index, appearance, from, to, onFirstHalf);
+      if (!read) failed = &dxf;
+      return read;
+    }
+    const std::size_t half = from + (to - from) / 2;
+    bool first = false;
+    bool second = false;
+    inParallel(
+        [&] { second = readColorFaces(*helper, index, appearance, half, to, onSecondHalf); },
+        [&] { first = readColorFaces(dxf, index, appearance, from, half, onFirstHalf); });
+    if (!first) {
+      failed = &dxf;
+    } else if (!second) {
+      failed = helper;
+    }
+    return first && second;
+  };
+
+  struct Tally {
+    std::int64_t triangles = 0;
+    std::int32_t halfSize = 0;
+  };
+  Tally tallies[2] = {{0, groups.halfSize}, {0, groups.halfSize}};
+  auto tally = [](Tally& t) {
+    return [&t](std::size_t, const FaceRecord& face) {
+      t.triangles += trianglesOf(face);
+      updateHeights(t.halfSize, face);
+    };
+  };
+  if (!readShared(0, faces, tally(tallies[0]), tally(tallies[1]))) {
+    failed = nullptr;
+    dxf.setFace(before);
+    return false;
+  }
+  const std::int64_t triangles = tallies[0].triangles + tallies[1].triangles;
+  // The height only ever rises to a larger whole part, whatever the order of the faces.
+  groups.halfSize = std::max(tallies[0].halfSize, tallies[1].halfSize);
+
+  writeGroupHead(out, color);
+  IndexLineCounter lines;
+  for (std::int64_t k = 0; k < triangles; k += 2) {
+    char* text = out.reserve(kFaceChars);
+    text = lines.next(text);
+    if (k + 1 < triangles) text = lines.next(text);
+    out.commit(text);
+  }
+  writeGroupPointsStart(out);
+  const std::size_t memoryful = gatherBytes(index) / sizeof(GatheredFace);
+  std::vector<GatheredFace> gathered(std::min(memoryful, faces));
+  std::unique_ptr<char[]> helperText;
+  for (std::size_t from = 0; from < faces; from += gathered.size()) {
+    const std::size_t to = std::min(faces, from + gathered.size());
+    auto keep = [&](std::size_t ordinal, const FaceRecord& face) {
+      gathered[ordinal - from] = GatheredFace(face);
+    };
+    if (!readShared(from, to, keep, keep)) return true;
+    writePoints(gathered.data(), gathered.data() + (to - from), out, helperText);
+  }
+  writeGroupTail(out, color);
+  groups.triangles += triangles;
+  dxf.setFace(gathered[(faces - 1) % gathered.size()].record());
+  dxf.setLineNo(index.endLine());
+  return true;
+}
+
+// A second scanner of the drawing for reading faces on another thread, when the drawing can
+// be read twice at once and is still the one indexed.
+std::unique_ptr<DxfScanner> helperScanner(DxfScanner& dxf, const FaceIndex& index) {
+  std::unique_ptr<ByteSource> source = dxf.reopen();
+  if (source == nullptr) return nullptr;
+  auto helper = std::make_unique<DxfScanner>();
+  helper->open(std::move(source));
+  if (helper->stamp() != index.stamp()) return nullptr;
+  return helper;
+}
+
 }  // namespace
 
 void updateHeight(std::int32_t& halfSize, float z) {
@@ -38,55 +462,59 @@ void updateHeight(std::int32_t& halfSize, float z) {
 }
 
 ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
-                                   std::string_view dxfPath, OutputBuffer& out) {
+                                   std::string_view dxfPath, OutputBuffer& out,
+                                   const FaceIndex* index) {
   ColorGroupsResult groups;
-  for (const ColorRecord& record : colors) {
-    const std::int32_t color = record.color;
-
-    // Index pass. The group opens at its first face, so a color that no pass finds (only a
-    // drawing changed behind the run's back can do that) writes no group at all.
-    dxf.restart();
-    std::int64_t indexPassTriangles = 0;
-    bool opened = false;
-    ScanResult scan = dxf.scanColor(color, [&](const FaceRecord& face) {
-      updateHeights(groups.halfSize, face);
-      if (!opened) {
-        opened = true;
-        writeGroupHead(out, color);
+  FaceReach reach(dxf, index);
+  bool gather = true;
+  std::unique_ptr<DxfScanner> helper;
+  bool helperTried = false;
+  for (std::size_t slot = 0; slot < colors.size();) {
+    // Every color of the table is one the survey found, and so has faces in the index.
+    const bool indexed =
+        reach.indexed() && reach.index().appearanceOf(colors[slot].color) >= 0;
+    if (indexed && gather) {
+      std::size_t count = gatherableColors(reach.index(), colors, slot);
+      if (count == 0) {
+        if (!helperTried) {
+          helperTried = true;
+          helper = helperScanner(dxf, reach.index());
+        }
+        DxfScanner* failed = nullptr;
+        if (writeLargeColor(dxf, helper.get(), reach.index(), colors[slot].color, out, groups,
+                            failed)) {
+          if (failed != nullptr) return cornerMismatch(*failed, dxfPath, out);
+          ++slot;
+          if (out.failed()) break;
+          continue;
+        }
+        gather = false;
       }
-      char* text = out.reserve(kFaceChars);
-      text = indexLine(text, indexPassTriangles);
-      if (trianglesOf(face) == 2) text = indexLine(text, indexPassTriangles);
-      out.commit(text);
-    });
-    if (scan == ScanResult::CornerMismatch) return cornerMismatch(dxf, dxfPath, out);
-    if (opened) writeGroupPointsStart(out);
-
-    // Point pass: the same faces again, now for their corners.
-    dxf.restart();
-    std::int64_t pointPassTriangles = 0;
-    scan = dxf.scanColor(color, [&](const FaceRecord& face) {
-      updateHeights(groups.halfSize, face);
-      int triangles = trianglesOf(face);
-      pointPassTriangles += triangles;
-      if (opened) out.commit(pointLines(out.reserve(kFaceChars), face, triangles));
-    });
-    if (scan == ScanResult::CornerMismatch) return cornerMismatch(dxf, dxfPath, out);
-    if (opened) writeGroupTail(out, color);
-
-    if (pointPassTriangles != indexPassTriangles) {
-      groups.failure = Failure::CountMismatch;
-      groups.number = color;
-      groups.line = dxf.lineNo();
+      if (count != 0) {
+        if (!helperTried) {
+          helperTried = true;
+          helper = helperScanner(dxf, reach.index());
+        }
+        if (writeGathered(dxf, helper.get(), reach.index(), colors, slot, count, out, groups)) {
+          slot += count;
+          if (out.failed()) break;
+          continue;
+        }
+        gather = false;  // each color's passes, in their order, tell what the faces hold
+      }
+    }
+    ColorGroupsResult color =
+        writeColor(reach, indexed, colors[slot].color, dxfPath, out, dxf, groups);
+    if (color.failure == Failure::CornerMismatch) return color;
+    if (!color) {
+      static_cast<Result&>(groups) = color;
       return groups;
     }
-    groups.triangles += pointPassTriangles;
+    ++slot;
     // A full disk shows at the first block that does not fit: no use reading on.
-    if (out.failed()) {
-      groups.failure = Failure::WriteFailed;
-      return groups;
-    }
+    if (out.failed()) break;
   }
+  if (out.failed()) groups.failure = Failure::WriteFailed;
   return groups;
 }
 

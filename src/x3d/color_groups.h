@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dxf/face_index.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
@@ -24,8 +25,12 @@ struct ColorGroupsResult : Result {
 /// Fails with CornerMismatch (number: the code read; the document then ends with two comment
 /// lines naming the code and `dxfPath` with the line), with CountMismatch (number: the color)
 /// or, once a color is written, with WriteFailed when the sink has refused text.
+///
+/// With a usable `index` of the drawing from its survey, the passes read only the faces of
+/// their color, and with the same outcome: the same document, failure, number and line.
 ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
-                                   std::string_view dxfPath, OutputBuffer& out);
+                                   std::string_view dxfPath, OutputBuffer& out,
+                                   const FaceIndex* index = nullptr);
 
 /// The number of triangles a face makes: 2, unless corner 3 repeats corner 2 exactly.
 inline int trianglesOf(const FaceRecord& face) {

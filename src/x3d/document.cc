@@ -94,10 +94,11 @@ std::string escapeAttribute(std::string_view text) {
 
 ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink) {
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
+                                  const FaceIndex* index) {
   return writeX3dDocument(
       dxfPath, colors, settings, localTime, sink,
-      [&](OutputBuffer& out) { return writeColorGroups(dxf, colors, dxfPath, out); },
+      [&](OutputBuffer& out) { return writeColorGroups(dxf, colors, dxfPath, out, index); },
       [&] { return dxf.lineNo(); });
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "dxf/face_index.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
@@ -30,7 +31,8 @@ inline constexpr std::string_view kContactAddress = "facetor@example.org";
 /// WriteFailed when the sink refused any of it.
 ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink);
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
+                                  const FaceIndex* index = nullptr);
 
 /// Writes the color groups of a document; see writeColorGroups.
 using ColorGroupsWriter = std::function<ColorGroupsResult(OutputBuffer& out)>;

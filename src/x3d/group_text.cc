@@ -29,6 +29,32 @@ char* indexLine(char* out, std::int64_t& triangles) {
   return out + 5;
 }
 
+char* IndexLineCounter::writeNumber(char* out) {
+  if (digits_[kDigits - 1] == '\0') digits_[kDigits - 1] = '0';
+  std::memcpy(out, digits_ + kDigits - length_, length_);
+  out += length_;
+  // Counts one up: nines become zeros until a digit takes the carry.
+  std::size_t i = kDigits - 1;
+  while (digits_[i] == '9') digits_[i--] = '0';
+  if (i < kDigits - length_) {
+    digits_[i] = '1';
+    ++length_;
+  } else {
+    ++digits_[i];
+  }
+  return out;
+}
+
+char* IndexLineCounter::next(char* out) {
+  out = writeNumber(out);
+  *out++ = ' ';
+  out = writeNumber(out);
+  *out++ = ' ';
+  out = writeNumber(out);
+  std::memcpy(out, " -1\r\n", 5);
+  return out + 5;
+}
+
 // Each corner is formatted once and copied where it repeats.
 char* pointLines(char* out, const FaceRecord& face, int triangles) {
   char corner[4][kPointLineChars];

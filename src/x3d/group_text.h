@@ -22,6 +22,21 @@ void writeGroupTail(OutputBuffer& out, std::int32_t color);
 /// Writes "3k 3k+1 3k+2 -1" for triangle k = `triangles` and counts it. Returns the end.
 char* indexLine(char* out, std::int64_t& triangles);
 
+/// Writes the index lines of triangles 0, 1, 2 and so on, one per call, as indexLine does; the
+/// point numbers are counted in decimal text rather than converted one by one.
+class IndexLineCounter {
+ public:
+  /// Writes the line of the next triangle. Returns the end; at most kFaceChars / 2 are written.
+  char* next(char* out);
+
+ private:
+  char* writeNumber(char* out);
+
+  static constexpr std::size_t kDigits = 24;
+  char digits_[kDigits] = {};  // the next point number, right-aligned
+  std::size_t length_ = 1;
+};
+
 /// Writes the point lines of a face's `triangles` (1 or 2) triangles: corners 0, 1, 2, and
 /// 2, 3, 0 for a second one. Returns the end; at most kFaceChars are written.
 char* pointLines(char* out, const FaceRecord& face, int triangles);

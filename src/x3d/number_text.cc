@@ -1,9 +1,82 @@
 #include "x3d/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace facetor {
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `value` in decimal; returns the end.
+char* writeUnsigned(char* out, std::uint64_t value) {
+  char digits[20];
+  char* p = digits + sizeof digits;
+  while (value >= 100) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + static_cast<std::size_t>(value) * 2, 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  const auto length = static_cast<std::size_t>(digits + sizeof digits - p);
+  std::memcpy(out, p, length);
+  return out + length;
+}
+
+// Writes `value`, below 10^4, in decimal without leading zeros; returns the end.
+char* writeSmall(char* out, std::uint32_t value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  if (value < 100) {
+    std::memcpy(out, kDigitPairs + value * 2, 2);
+    return out + 2;
+  }
+  if (value < 1000) {
+    *out = static_cast<char>('0' + value / 100);
+    std::memcpy(out + 1, kDigitPairs + (value % 100) * 2, 2);
+    return out + 3;
+  }
+  std::memcpy(out, kDigitPairs + (value / 100) * 2, 2);
+  std::memcpy(out + 2, kDigitPairs + (value % 100) * 2, 2);
+  return out + 4;
+}
+
+// A float widened to double, times 10^5, is exact in a double (24 + 17 bits), so rounding it
+// to an integer, ties to even as printf rounds, gives printf's five decimals exactly. Values
+// whose digits do not fit 63 bits take the general path.
+char* formatFivePlaces(char* out, double value) {
+  constexpr double kLargest = 9'000'000'000'000'000'000.0;  // below 2^63
+  const double scaled = std::fabs(value) * 100'000.0;
+  if (!(scaled < kLargest)) return formatFixed(out, value, 5);
+  auto units = static_cast<std::int64_t>(scaled);
+  const double rest = scaled - static_cast<double>(units);  // exact: both are integers apart
+  if (rest > 0.5 || (rest == 0.5 && (units & 1) != 0)) ++units;
+  if (value < 0) *out++ = '-';
+  const auto whole = static_cast<std::uint64_t>(units / 100'000);
+  out = whole < 10'000 ? writeSmall(out, static_cast<std::uint32_t>(whole))
+                       : writeUnsigned(out, whole);
+  auto fraction = static_cast<std::uint32_t>(units % 100'000);
+  out[0] = '.';
+  out[1] = static_cast<char>('0' + fraction / 10'000);
+  fraction %= 10'000;
+  std::memcpy(out + 2, kDigitPairs + (fraction / 100) * 2, 2);
+  std::memcpy(out + 4, kDigitPairs + (fraction % 100) * 2, 2);
+  return out + 6;
+}
+
+}  // namespace
 
 char* formatFixed(char* out, double value, int decimals) {
   // -0.0 compares equal to zero; only its sign bit differs, and the document never shows it.
@@ -16,11 +89,11 @@ char* formatInt(char* out, std::int64_t value) {
 }
 
 char* formatPoint(char* out, float x, float y, float z) {
-  out = formatFixed(out, -static_cast<double>(x), 5);
+  out = formatFivePlaces(out, -static_cast<double>(x));
   *out++ = ' ';
-  out = formatFixed(out, static_cast<double>(z), 5);
+  out = formatFivePlaces(out, static_cast<double>(z));
   *out++ = ' ';
-  out = formatFixed(out, -static_cast<double>(y), 5);
+  out = formatFivePlaces(out, -static_cast<double>(y));
   std::memcpy(out, "\r\n", 2);
   return out + 2;
 }

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -122,6 +129,62 @@ TEST(NumbersTest, ReadFloat) {
     float expected = row.value.value_or(42.0f);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
         << value << " instead of " << expected;
+  }
+}
+
+// Decimal texts of every kind a drawing holds, read as the correctly rounded float that
+// std::from_chars gives: short and long, with and without a point, the exact halfway points
+// between neighbouring floats and the texts just beside them, and huge and tiny magnitudes.
+TEST(NumbersTest, ReadFloatRoundsEveryDecimalText) {
+  std::mt19937_64 random(7);
+  auto expectReadAsFromChars = [](const std::string& text) {
+    float expected = 0;
+    const char* begin = text.data() + (text[0] == '-');
+    std::from_chars(begin, text.data() + text.size(), expected);
+    if (text[0] == '-') expected = -expected;
+    float value = 42.0f;
+    ASSERT_TRUE(readFloat(text, value)) << text;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
+        << text << " read as " << value << " instead of " << expected;
+  };
+  char text[96];
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint64_t bits = random();
+    switch (i % 4) {
+      case 0: {  // digits with a point somewhere, up to 21 of them
+        const int digits = 1 + static_cast<int>(bits % 21);
+        std::string number = std::to_string(random() % 10'000'000'000'000'000'000u);
+        number.resize(static_cast<std::size_t>(digits), '7');
+        const auto point = static_cast<std::size_t>((bits >> 8) % (number.size() + 1));
+        number = number.substr(0, point) + "." + number.substr(point);
+        if (number == ".") number = "0";
+        if (bits & (1u << 20)) number = "-" + number;
+        expectReadAsFromChars(number);
+        break;
+      }
+      case 1: {  // a float printed with six to nine significant digits, as drawings hold them
+        auto value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        if (!std::isfinite(value)) continue;
+        std::snprintf(text, sizeof text, "%.*f", static_cast<int>((bits >> 32) % 10), value);
+        expectReadAsFromChars(text);
+        break;
+      }
+      default: {  // halfway between two floats, exactly and a hair to either side
+        auto low = std::bit_cast<float>(static_cast<std::uint32_t>(bits) & 0x4fffffffu);
+        if (!std::isfinite(low) || low == 0) continue;
+        const double high = std::nextafter(low, INFINITY);
+        const double halfway = (static_cast<double>(low) + high) / 2;
+        for (double value : {halfway, std::nextafter(halfway, 0.0), std::nextafter(halfway, 1e300)}) {
+          // Sixteen significant digits may read as the halfway double without being halfway.
+          for (int digits : {12, 15, 16, 17}) {
+            std::snprintf(text, sizeof text, "%.*g", digits, value);
+            if (std::strchr(text, 'e') == nullptr) expectReadAsFromChars(text);
+          }
+        }
+        break;
+      }
+    }
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 

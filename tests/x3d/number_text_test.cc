@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <bit>
 #include <string>
 
 namespace facetor {
@@ -83,6 +84,49 @@ TEST(NumberText, PointLineMapsTheAxes) {
   char text[kPointLineChars];
   char* end = formatPoint(text, -FLT_MAX, FLT_MAX, -FLT_MAX);
   EXPECT_LE(static_cast<std::size_t>(end - text), kPointLineChars);
+}
+
+// A point line holds printf's "%.5f" of every coordinate widened to double, whatever the float:
+// random bit patterns, every range from tiny to the largest float, values whose fifth decimal
+// is an exact tie, and the values beside them.
+TEST(NumberText, PointLinesMatchPrintfForEveryFloat) {
+  auto expected = [](float x, float y, float z) {
+    auto number = [](double value) {
+      char text[kNumberChars];
+      std::snprintf(text, sizeof text, "%.5f", value == 0 ? 0.0 : value);
+      return std::string(text);
+    };
+    return number(-static_cast<double>(x)) + " " + number(z) + " " +
+           number(-static_cast<double>(y)) + "\r\n";
+  };
+  auto check = [&](float x, float y, float z) {
+    char text[kPointLineChars];
+    ASSERT_EQ(std::string(text, formatPoint(text, x, y, z)), expected(x, y, z))
+        << "bits " << std::bit_cast<std::uint32_t>(x) << " " << std::bit_cast<std::uint32_t>(y)
+        << " " << std::bit_cast<std::uint32_t>(z);
+  };
+  std::uint64_t state = 99;
+  auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::uint32_t>(state >> 32);
+  };
+  auto finite = [](std::uint32_t bits) {
+    float value = std::bit_cast<float>(bits);
+    return std::isfinite(value) ? value : 0.0f;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    check(finite(next()), finite(next()), finite(next()));
+    // Magnitudes a drawing uses, and ties: odd multiples of 5^5 / 2^6 end in a 5 at the
+    // sixth decimal, exactly.
+    const auto scale = static_cast<float>(std::ldexp(1.0, static_cast<int>(next() % 60) - 30));
+    const auto tie = static_cast<float>(3125.0 * (2 * (next() % 100000) + 1) / 64.0);
+    check(static_cast<float>(next() % 2000000) / 1000.0f - 1000.0f, scale * tie, -tie);
+    check(std::nextafter(tie, 0.0f), std::nextafter(tie, 1e30f), -0.0f);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  check(FLT_MAX, -FLT_MAX, FLT_MIN);
+  check(1e-45f, -1e-45f, 5e-6f);
+  check(1.8e14f, -1.9e14f, 1e19f);
 }
 
 }  // namespace

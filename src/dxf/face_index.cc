@@ -1,0 +1,60 @@
+#include "dxf/face_index.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace facetor {
+
+void FaceIndex::clear() { *this = FaceIndex(budget_); }
+
+void FaceIndex::putVarint(std::uint64_t value) {
+  while (value >= 0x80) {
+    bytes_.push_back(static_cast<std::uint8_t>(value | 0x80));
+    value >>= 7;
+  }
+  bytes_.push_back(static_cast<std::uint8_t>(value));
+}
+
+void FaceIndex::add(std::size_t appearance, std::int64_t position, std::int32_t lineNo) {
+  if (!building_) return;
+  // One face takes at most 1 + 10 + 5 bytes. The storage grows by doubling up to the budget
+  // and never past it.
+  constexpr std::size_t kMostPerFace = 16;
+  if (bytes_.capacity() - bytes_.size() < kMostPerFace) {
+    if (budget_ - bytes_.size() < kMostPerFace) {
+      drop();
+      return;
+    }
+    bytes_.reserve(std::min(budget_, std::max<std::size_t>(2 * bytes_.capacity(), 4096)));
+  }
+  bytes_.push_back(static_cast<std::uint8_t>(appearance));
+  putVarint(static_cast<std::uint64_t>(position - lastPosition_));
+  putVarint(static_cast<std::uint64_t>(static_cast<std::uint32_t>(lineNo - lastLine_)));
+  lastPosition_ = position;
+  lastLine_ = lineNo;
+  ++faceCounts_[appearance];
+}
+
+void FaceIndex::drop() {
+  building_ = false;
+  usable_ = false;
+  std::vector<std::uint8_t>().swap(bytes_);
+}
+
+void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
+                       std::vector<std::int32_t> colorsInAppearanceOrder) {
+  if (!stamp) drop();
+  if (!building_) return;
+  building_ = false;
+  usable_ = true;
+  endLine_ = endLine;
+  stamp_ = *stamp;
+  colors_ = std::move(colorsInAppearanceOrder);
+}
+
+int FaceIndex::appearanceOf(std::int32_t color) const {
+  auto found = std::find(colors_.begin(), colors_.end(), color);
+  return found == colors_.end() ? -1 : static_cast<int>(found - colors_.begin());
+}
+
+}  // namespace facetor

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "dxf/byte_source.h"
+
+namespace facetor {
+
+/// Where the faces of a drawing lie, as the survey found them, so that each color's passes
+/// read only that color's faces. Per face it keeps the number of its color in the order the
+/// colors first appeared, and the byte position and line number where its corners start, each
+/// as the varint of its distance from the face before: a few bytes a face. Past its byte
+/// budget, or when the drawing holds anything that a pass could read otherwise than the survey
+/// did, the index is dropped and the passes read the whole drawing.
+class FaceIndex {
+ public:
+  static constexpr std::size_t kDefaultBudget = std::size_t{24} << 20;
+  /// The most colors the index tells apart, numbered 0 to kColors - 1.
+  static constexpr std::size_t kColors = 256;
+
+  explicit FaceIndex(std::size_t budget = kDefaultBudget) : budget_(budget) {}
+
+  /// Back to an empty index that can still be built.
+  void clear();
+
+  /// Adds a face of the color first seen as number `appearance` (0 to 255), whose corners start
+  /// at byte `position` after line `lineNo`. Faces come in file order.
+  void add(std::size_t appearance, std::int64_t position, std::int32_t lineNo);
+  /// Gives the index up: the passes will read the whole drawing.
+  void drop();
+  /// Completes the index: every scan of the drawing ends at line `endLine`, the colors are
+  /// listed in the order they first appeared, and `stamp` tells the drawing as it was surveyed.
+  /// Without a stamp the index is dropped.
+  void finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
+              std::vector<std::int32_t> colorsInAppearanceOrder);
+
+  /// True while faces can still be added.
+  bool building() const { return building_; }
+  /// True when the passes may read the faces through the index.
+  bool usable() const { return usable_; }
+  std::int32_t endLine() const { return endLine_; }
+  const SourceStamp& stamp() const { return stamp_; }
+  /// The bytes the index may take.
+  std::size_t budget() const { return budget_; }
+  /// The bytes the index takes.
+  std::size_t bytes() const { return bytes_.size(); }
+  /// The appearance number of `color`; -1 when no face has it.
+  int appearanceOf(std::int32_t color) const;
+  /// The number of faces of the color with appearance number `appearance`.
+  std::int64_t faceCount(std::size_t appearance) const { return faceCounts_[appearance]; }
+
+  /// Calls onFace(appearance, position, lineNo) for every face in file order while it returns
+  /// true.
+  template <class OnFace>
+  void forEach(OnFace&& onFace) const;
+
+ private:
+  void putVarint(std::uint64_t value);
+
+  std::size_t budget_;
+  bool building_ = true;
+  bool usable_ = false;
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t lastPosition_ = 0;
+  std::int32_t lastLine_ = 0;
+  std::int32_t endLine_ = 0;
+  SourceStamp stamp_;
+  std::vector<std::int64_t> faceCounts_ = std::vector<std::int64_t>(kColors);
+  std::vector<std::int32_t> colors_;
+};
+
+template <class OnFace>
+void FaceIndex::forEach(OnFace&& onFace) const {
+  const std::uint8_t* p = bytes_.data();
+  const std::uint8_t* end = p + bytes_.size();
+  auto varint = [&p] {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t byte = *p++;
+      value |= std::uint64_t{byte & 0x7fu} << shift;
+      if (byte < 0x80) return value;
+    }
+  };
+  std::int64_t position = 0;
+  std::int32_t line = 0;
+  while (p != end) {
+    const std::size_t appearance = *p++;
+    position += static_cast<std::int64_t>(varint());
+    line += static_cast<std::int32_t>(varint());
+    if (!onFace(appearance, position, line)) return;
+  }
+}
+
+}  // namespace facetor
