@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "x3d/group_text.h"
+#include "x3d/two_threads.h"
 
 namespace facetor {
 namespace {
@@ -162,20 +160,6 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
 
 // Below this many faces a second thread costs more than it saves.
 constexpr std::size_t kLeastShared = 256;
-
-// Runs `work` on a second thread while `mine` runs on this one; both on this one when no
-// thread can be started.
-template <class Work, class Mine>
-void inParallel(Work&& work, Mine&& mine) {
-  std::thread helper;
-  try {
-    helper = std::thread(std::ref(work));
-  } catch (const std::system_error&) {
-    work();
-  }
-  mine();
-  if (helper.joinable()) helper.join();
-}
 
 // Reads the faces of the color with appearance number `appearance` whose ordinals among that
 // color's faces (in file order) run from `from` to `to`, and calls onFace(ordinal, face) for

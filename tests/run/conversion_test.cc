@@ -39,6 +39,8 @@ TEST(ConversionTest, BothReadersWriteTheSameDocument) {
       {"255 colors spread, CR LF", {.faces = 3000, .colors = 255, .spreadColors = true}},
       {"8 colors, LF", {.faces = 500, .colors = 8, .crlf = false, .seed = 5}},
       {"one face", {.faces = 1, .colors = 1, .seed = 9}},
+      // Groups large enough to be written on two threads by both writers.
+      {"2 colors, 20000 faces", {.faces = 20000, .colors = 2, .seed = 3}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
