@@ -147,6 +147,19 @@ struct InsertRecord {
     return static_cast<std::uint64_t>(std::max(columns, 0)) *
            static_cast<std::uint64_t>(std::max(rows, 0));
   }
+
+  // Where the copy in `row` and `column` puts a block whose base point is `base`.
+  Affine placement(const Vec& base, std::int32_t row, std::int32_t column) const {
+    Affine place;
+    place.m[0] = axes[0];
+    place.m[1] = axes[1];
+    place.m[2] = axes[2];
+    const Vec b = place.direction(base);
+    place.t = {origin.x + column * columnStep.x + row * rowStep.x - b.x,
+               origin.y + column * columnStep.y + row * rowStep.y - b.y,
+               origin.z + column * columnStep.z + row * rowStep.z - b.z};
+    return place;
+  }
 };
 
 // A part of a block's content: a run of its triangles sharing color and layer, or an insert.
@@ -626,15 +639,7 @@ bool AnyLayoutReader::placeTopInsert(const InsertRecord& insert, bool atEnd) {
   const std::int32_t color = resolveColor(insert.colorRule, insert.layer, kDefaultColor);
   for (std::int32_t row = 0; row < insert.rows; ++row) {
     for (std::int32_t column = 0; column < insert.columns; ++column) {
-      Affine place;
-      place.m[0] = insert.axes[0];
-      place.m[1] = insert.axes[1];
-      place.m[2] = insert.axes[2];
-      const Vec b = place.direction(block.base);
-      place.t = {insert.origin.x + column * insert.columnStep.x + row * insert.rowStep.x - b.x,
-                 insert.origin.y + column * insert.columnStep.y + row * insert.rowStep.y - b.y,
-                 insert.origin.z + column * insert.columnStep.z + row * insert.rowStep.z - b.z};
-      expand(insert.block, place, color, insert.layer);
+      expand(insert.block, insert.placement(block.base, row, column), color, insert.layer);
     }
   }
   return true;
@@ -701,14 +706,7 @@ void AnyLayoutReader::expand(std::int32_t root, const Affine& place, std::int32_
     const auto column = static_cast<std::int32_t>(frame.copy % insert.columns);
     ++frame.copy;
     const Block& child = blocks_[static_cast<std::size_t>(insert.block)];
-    Affine local;
-    local.m[0] = insert.axes[0];
-    local.m[1] = insert.axes[1];
-    local.m[2] = insert.axes[2];
-    const Vec b = local.direction(child.base);
-    local.t = {insert.origin.x + column * insert.columnStep.x + row * insert.rowStep.x - b.x,
-               insert.origin.y + column * insert.columnStep.y + row * insert.rowStep.y - b.y,
-               insert.origin.z + column * insert.columnStep.z + row * insert.rowStep.z - b.z};
+    const Affine local = insert.placement(child.base, row, column);
     Frame next{insert.block,
                0,
                0,

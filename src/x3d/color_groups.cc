@@ -325,13 +325,7 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
     }
 
     writeGroupHead(out, color);
-    IndexLineCounter lines;
-    for (std::int64_t k = 0; k < triangles; k += 2) {
-      char* text = out.reserve(kFaceChars);
-      text = lines.next(text);
-      if (k + 1 < triangles) text = lines.next(text);
-      out.commit(text);
-    }
+    writeIndexLines(out, triangles);
     writeGroupPointsStart(out);
     writePoints(begin, end, out, helperText);
     writeGroupTail(out, color);
@@ -398,13 +392,7 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index
   groups.halfSize = std::max(tallies[0].halfSize, tallies[1].halfSize);
 
   writeGroupHead(out, color);
-  IndexLineCounter lines;
-  for (std::int64_t k = 0; k < triangles; k += 2) {
-    char* text = out.reserve(kFaceChars);
-    text = lines.next(text);
-    if (k + 1 < triangles) text = lines.next(text);
-    out.commit(text);
-  }
+  writeIndexLines(out, triangles);
   writeGroupPointsStart(out);
   const std::size_t memoryful = gatherBytes(index) / sizeof(GatheredFace);
   std::vector<GatheredFace> gathered(std::min(memoryful, faces));

@@ -74,4 +74,14 @@ char* pointLines(char* out, const FaceRecord& face, int triangles) {
   return out;
 }
 
+void writeIndexLines(OutputBuffer& out, std::int64_t triangles) {
+  IndexLineCounter lines;
+  for (std::int64_t k = 0; k < triangles; k += 2) {
+    char* text = out.reserve(kFaceChars);
+    text = lines.next(text);
+    if (k + 1 < triangles) text = lines.next(text);
+    out.commit(text);
+  }
+}
+
 }  // namespace facetor

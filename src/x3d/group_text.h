@@ -37,6 +37,9 @@ class IndexLineCounter {
   std::size_t length_ = 1;
 };
 
+/// Writes the index lines of `triangles` triangles, the first numbered 0.
+void writeIndexLines(OutputBuffer& out, std::int64_t triangles);
+
 /// Writes the point lines of a face's `triangles` (1 or 2) triangles: corners 0, 1, 2, and
 /// 2, 3, 0 for a second one. Returns the end; at most kFaceChars are written.
 char* pointLines(char* out, const FaceRecord& face, int triangles);

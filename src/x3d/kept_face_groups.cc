@@ -91,10 +91,7 @@ ColorGroupsResult writeKeptFaceGroups(const KeptFaces& faces, const ColorTable& 
     const TriangleList& triangles = faces.byColor[static_cast<std::size_t>(record.color)];
     if (triangles.size() == 0) continue;
     writeGroupHead(out, record.color);
-    IndexLineCounter lines;
-    for (std::int64_t i = 0; i < triangles.size(); ++i) {
-      out.commit(lines.next(out.reserve(kFaceChars)));
-    }
+    writeIndexLines(out, triangles.size());
     writeGroupPointsStart(out);
     writePoints(triangles, out, groups.halfSize, helperText);
     writeGroupTail(out, record.color);
