@@ -104,6 +104,15 @@ bool readOnce(const std::string& drawing) {
   return true;
 }
 
+facetor::tools::DrawingOptions drawingOptions(const Case& c, bool spread, bool crlf) {
+  facetor::tools::DrawingOptions options;
+  options.targetBytes = c.size;
+  options.colors = c.colors;
+  options.spreadColors = spread;
+  options.crlf = crlf;
+  return options;
+}
+
 bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
   const facetor::bench::ScratchFolder scratch("convert_bench_");
   const std::filesystem::path& folder = scratch.path();
@@ -113,11 +122,7 @@ bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
   }
   const std::string drawing = (folder / "modern.dxf").string();
   const std::string twin = (folder / "twin.dxf").string();
-  facetor::tools::DrawingOptions options;
-  options.targetBytes = c.size;
-  options.colors = c.colors;
-  options.spreadColors = spread;
-  options.crlf = crlf;
+  const facetor::tools::DrawingOptions options = drawingOptions(c, spread, crlf);
   std::FILE* file = std::fopen(drawing.c_str(), "wb");
   std::FILE* twinFile = std::fopen(twin.c_str(), "wb");
   facetor::tools::DrawingSummary summary{};
@@ -167,11 +172,7 @@ bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
     return false;
   }
   const std::string drawing = (folder / "drawing.dxf").string();
-  facetor::tools::DrawingOptions options;
-  options.targetBytes = c.size;
-  options.colors = c.colors;
-  options.spreadColors = spread;
-  options.crlf = crlf;
+  const facetor::tools::DrawingOptions options = drawingOptions(c, spread, crlf);
   bool ok = facetor::bench::generateDrawing(drawing, options, "convert_bench");
 
   if (ok) {

@@ -104,6 +104,21 @@ struct DrawingOptions {
   std::uint64_t seed = 1;
 };
 
+/// The splitmix64 sequence: well-mixed 64-bit numbers from any seed, the same on every platform.
+class SplitMix64 {
+ public:
+  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t operator()() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
 /// What writeDrawing wrote.
 struct DrawingSummary {
   bool ok = false;  // false when the file did not take every byte
@@ -131,13 +146,7 @@ inline DrawingSummary writeDrawing(std::FILE* file, const DrawingOptions& option
   if (options.colors < 1 || options.colors > 255) return summary;
   const std::uint64_t trailerBytes = DxfWriter(options.crlf).end().text().size();
 
-  std::uint64_t state = options.seed;
-  auto draw = [&state] {  // splitmix64
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-  };
+  SplitMix64 draw(options.seed);
   auto coordinate = [&draw] {
     std::uint64_t bits = draw();
     if ((bits & 15u) == 0) return 0.0f;
@@ -198,13 +207,7 @@ inline DrawingSummary writeModernDrawing(std::FILE* file, const DrawingOptions& 
   constexpr std::size_t kFlushSize = std::size_t{1} << 20;
   DrawingSummary summary;
   if (options.colors < 1 || options.colors > 255) return summary;
-  std::uint64_t state = options.seed;
-  auto draw = [&state] {  // splitmix64
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-  };
+  SplitMix64 draw(options.seed);
   auto coordinate = [&draw] {
     auto tenThousandths = static_cast<std::int64_t>(draw() % 2'000'001u) - 1'000'000;
     return static_cast<float>(static_cast<double>(tenThousandths) / 10000.0);
