@@ -25,6 +25,9 @@ class FaceIndex {
 
   /// Back to an empty index that can still be built.
   void clear();
+  /// Takes the whole budget's address space at once, so that the memory comes from the thread
+  /// that calls this and goes back whole when the index goes; only the bytes written are used.
+  void reserveBudget() { bytes_.reserve(budget_); }
 
   /// Adds a face of the color first seen as number `appearance` (0 to 255), whose corners start
   /// at byte `position` after line `lineNo`. Faces come in file order.

@@ -67,6 +67,9 @@ class DxfScanner {
 
   /// Where the next line starts in the drawing, for reading it again out of order.
   std::int64_t position() const { return reader_.position(); }
+  /// Continues at byte `position`, the start of a line, counting lines from there as if the
+  /// drawing began there; false when the drawing cannot be read out of order.
+  bool startAt(std::int64_t position) { return reader_.seek(position, 0); }
   /// Continues at `position`, from position() right after a face header of 62, as line
   /// `lineNo` + 1, ready for readCorners; false when the drawing cannot be read out of order.
   bool seekCorners(std::int64_t position, std::int32_t lineNo) {

@@ -1,6 +1,12 @@
 #include "dxf/survey.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+#include "dxf/two_threads.h"
 
 namespace facetor {
 namespace {
@@ -8,60 +14,215 @@ namespace {
 // The twelve code/value pairs of a face's corners.
 constexpr std::size_t kNoCorners = 12;
 
+// The survey loop over the lines of one scanner, from where it stands.
+class SurveyScan {
+ public:
+  enum class Outcome { Ended, Failed, Stopped };
+
+  SurveyScan(DxfScanner& dxf, FaceIndex* index) : dxf_(dxf), index_(index) {}
+
+  // Scans to the end, or to a failure; with `stopAt`, stops instead where the next pair would
+  // start at byte stopAt with no face's corners still to be checked.
+  Outcome run(std::int64_t stopAt = -1) {
+    for (;;) {
+      if (stopAt >= 0 && cornerPair_ == kNoCorners && dxf_.position() == stopAt) {
+        return Outcome::Stopped;
+      }
+      EntityScan scan = dxf_.nextEntity();
+      if (cornerPair_ < kNoCorners) {
+        // The pass for this face's color reads these lines as its corners, up to the first code
+        // line that differs from the code it expects: none may start an entity in this scan.
+        if (scan != EntityScan::NotEntityStart) index_->drop();
+        ++cornerPair_;
+      }
+      if (scan == EntityScan::FaceStart) {
+        faceSeen_ = true;
+        if (!dxf_.readFaceHeader()) return fail(Failure::WrongColorCode, dxf_.groupCode());
+        const std::int32_t color = dxf_.faceColor();
+        if (color > 255) return fail(Failure::ColorAbove255, color);
+        auto known = std::find(colors_.begin(), colors_.end(), color);
+        if (known == colors_.end()) {
+          if (colors_.size() == kMaxColors) {
+            return fail(Failure::TooManyColors, static_cast<std::int32_t>(kMaxColors) + 1);
+          }
+          known = colors_.insert(colors_.end(), color);
+        }
+        dxf_.setFaceColor(-1);
+        if (index_ != nullptr && index_->building()) {
+          // A face at the end would be read whole by its own color's pass only.
+          if (dxf_.endReached()) index_->drop();
+          index_->add(static_cast<std::size_t>(known - colors_.begin()), dxf_.position(),
+                      dxf_.lineNo());
+          cornerPair_ = 0;
+        }
+      }
+      if (dxf_.endReached()) {
+        if (index_ != nullptr && cornerPair_ < kNoCorners) index_->drop();
+        endLine_ = dxf_.lineNo();
+        return Outcome::Ended;
+      }
+    }
+  }
+
+  const Result& failure() const { return failure_; }
+  // The colors found, in the order they first appeared.
+  std::vector<std::int32_t>& colors() { return colors_; }
+  bool faceSeen() const { return faceSeen_; }
+  std::int32_t endLine() const { return endLine_; }
+
+ private:
+  Outcome fail(Failure failure, std::int32_t number) {
+    failure_.failure = failure;
+    failure_.number = number;
+    failure_.line = dxf_.lineNo();
+    return Outcome::Failed;
+  }
+
+  DxfScanner& dxf_;
+  FaceIndex* index_;
+  std::vector<std::int32_t> colors_;
+  bool faceSeen_ = false;
+  // The corner pair of the last face that the next scan step reads, while indexing.
+  std::size_t cornerPair_ = kNoCorners;
+  Result failure_;
+  std::int32_t endLine_ = 0;
+};
+
+// A failed survey: no colors, and no index either.
+SurveyResult failed(const Result& failure, FaceIndex* index) {
+  if (index != nullptr) index->drop();
+  SurveyResult survey;
+  static_cast<Result&>(survey) = failure;
+  return survey;
+}
+
+// The survey's finding from the lines of a scan that ended.
+SurveyResult ended(DxfScanner& dxf, FaceIndex* index, std::vector<std::int32_t> colors,
+                   bool faceSeen, std::int32_t endLine) {
+  SurveyResult survey;
+  if (!faceSeen) {
+    survey.failure = Failure::NotDxf;
+    survey.line = endLine;
+    return survey;
+  }
+  if (index != nullptr) index->finish(endLine, dxf.stamp(), colors);
+  std::sort(colors.begin(), colors.end());
+  survey.colors = std::move(colors);
+  return survey;
+}
+
+// Where a second scanner may start the later part of the survey: the start of a line holding
+// group code 0 (blanks allowed before it) that is followed by an entity name (a line starting
+// with a letter, or with a digit and a letter as "3DFACE"), within a window from byte `from`.
+// -1 when the window holds none.
+std::int64_t splitPoint(ByteSource& source, std::int64_t from) {
+  constexpr std::size_t kWindow = 64 * 1024;
+  if (!source.seek(from)) return -1;
+  std::unique_ptr<char[]> window(new char[kWindow]);
+  const std::size_t got = source.read(window.get(), kWindow);
+  const std::string_view text(window.get(), got);
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  for (std::size_t lineEnd = text.find('\n'); lineEnd != std::string_view::npos;) {
+    const std::size_t start = lineEnd + 1;
+    lineEnd = text.find('\n', start);
+    if (lineEnd == std::string_view::npos || lineEnd + 1 >= text.size()) break;
+    std::string_view line = text.substr(start, lineEnd - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    const std::string_view next = text.substr(lineEnd + 1, 2);
+    const bool name = isLetter(next[0]) ||
+                      (next.size() == 2 && next[0] >= '0' && next[0] <= '9' && isLetter(next[1]));
+    if (line == "0" && name) {
+      return from + static_cast<std::int64_t>(start);
+    }
+  }
+  return -1;
+}
+
+// The later part of a survey, on a scanner of its own from byte `start` on, its lines counted
+// from there.
+struct LaterPart {
+  std::unique_ptr<DxfScanner> dxf;
+  std::unique_ptr<FaceIndex> index;
+  std::unique_ptr<SurveyScan> scan;
+  SurveyScan::Outcome outcome = SurveyScan::Outcome::Failed;
+};
+
+// Joins the later part to the earlier one, which stopped where it starts, at line `lines`.
+// False when only a scan of the whole drawing in one piece can tell the finding: the colors of
+// both parts together are more than a drawing may use, or the lines more than are counted.
+bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& later,
+          SurveyResult& survey) {
+  const std::int32_t lines = dxf.lineNo();
+  const std::int64_t endLine = std::int64_t{lines} + (later.outcome == SurveyScan::Outcome::Failed
+                                                          ? later.scan->failure().line
+                                                          : later.scan->endLine());
+  if (endLine >= std::numeric_limits<std::int32_t>::max()) return false;
+  std::vector<std::int32_t>& colors = earlier.colors();
+  std::array<std::size_t, kMaxColors> appearance{};
+  const std::vector<std::int32_t>& laterColors = later.scan->colors();
+  for (std::size_t i = 0; i < laterColors.size(); ++i) {
+    auto known = std::find(colors.begin(), colors.end(), laterColors[i]);
+    if (known == colors.end()) {
+      if (colors.size() == kMaxColors) return false;
+      known = colors.insert(colors.end(), laterColors[i]);
+    }
+    appearance[i] = static_cast<std::size_t>(known - colors.begin());
+  }
+  if (later.outcome == SurveyScan::Outcome::Failed) {
+    Result failure = later.scan->failure();
+    failure.line = static_cast<std::int32_t>(endLine);
+    survey = failed(failure, index);
+    return true;
+  }
+  if (index != nullptr) {
+    if (!later.index->building()) index->drop();
+    later.index->forEach(
+        [&](std::size_t laterAppearance, std::int64_t position, std::int32_t line) {
+          index->add(appearance[laterAppearance], position, line + lines);
+          return index->building();
+        });
+  }
+  survey = ended(dxf, index, std::move(colors), earlier.faceSeen() || later.scan->faceSeen(),
+                 static_cast<std::int32_t>(endLine));
+  return true;
+}
+
 }  // namespace
 
 SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
-  SurveyResult survey;
-  auto fail = [&](Failure failure, std::int32_t number) {
-    survey.failure = failure;
-    survey.number = number;
-    survey.line = dxf.lineNo();
-    survey.colors.clear();
-    return survey;
-  };
-  std::vector<std::int32_t>& colors = survey.colors;
-  bool faceSeen = false;
-  // The corner pair of the last face that the next scan step reads, while indexing.
-  std::size_t cornerPair = kNoCorners;
-  for (;;) {
-    EntityScan scan = dxf.nextEntity();
-    if (cornerPair < kNoCorners) {
-      // The pass for this face's color reads these lines as its corners, up to the first code
-      // line that differs from the code it expects: none may start an entity in this scan.
-      if (scan != EntityScan::NotEntityStart) index->drop();
-      ++cornerPair;
-    }
-    if (scan == EntityScan::FaceStart) {
-      faceSeen = true;
-      if (!dxf.readFaceHeader()) return fail(Failure::WrongColorCode, dxf.groupCode());
-      const std::int32_t color = dxf.faceColor();
-      if (color > 255) return fail(Failure::ColorAbove255, color);
-      auto known = std::find(colors.begin(), colors.end(), color);
-      if (known == colors.end()) {
-        if (colors.size() == kMaxColors) {
-          return fail(Failure::TooManyColors, static_cast<std::int32_t>(kMaxColors) + 1);
-        }
-        known = colors.insert(colors.end(), color);
-      }
-      dxf.setFaceColor(-1);
-      if (index != nullptr && index->building()) {
-        // A face at the end would be read whole by its own color's pass only.
-        if (dxf.endReached()) index->drop();
-        index->add(static_cast<std::size_t>(known - colors.begin()), dxf.position(),
-                   dxf.lineNo());
-        cornerPair = 0;
-      }
-    }
-    if (dxf.endReached()) {
-      if (index != nullptr && cornerPair < kNoCorners) index->drop();
-      if (faceSeen) break;
-      return fail(Failure::NotDxf, 0);
-    }
-  }
+  SurveyScan scan(dxf, index);
+  if (scan.run() == SurveyScan::Outcome::Failed) return failed(scan.failure(), index);
   dxf.setFaceColor(-1);
-  if (index != nullptr) index->finish(dxf.lineNo(), dxf.stamp(), colors);
-  std::sort(colors.begin(), colors.end());
-  return survey;
+  return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine());
+}
+
+SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::int64_t splitFrom) {
+  const std::optional<SourceStamp> stamp = dxf.stamp();
+  if (splitFrom < 0 && stamp) splitFrom = stamp->size >= kLeastSplitBytes ? stamp->size / 2 : -1;
+  std::unique_ptr<ByteSource> source = splitFrom >= 0 ? dxf.reopen() : nullptr;
+  const std::int64_t start = source != nullptr ? splitPoint(*source, splitFrom) : -1;
+  if (start < 0) return surveyColors(dxf, index);
+
+  LaterPart later;
+  later.dxf = std::make_unique<DxfScanner>();
+  later.dxf->open(std::move(source));
+  if (!later.dxf->startAt(start)) return surveyColors(dxf, index);
+  later.index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
+  later.index->reserveBudget();
+  later.scan =
+      std::make_unique<SurveyScan>(*later.dxf, index != nullptr ? later.index.get() : nullptr);
+  SurveyScan scan(dxf, index);
+  SurveyScan::Outcome outcome = SurveyScan::Outcome::Failed;
+  inParallel([&] { later.outcome = later.scan->run(); }, [&] { outcome = scan.run(start); });
+  if (outcome == SurveyScan::Outcome::Stopped) {
+    SurveyResult survey;
+    if (join(dxf, scan, index, later, survey)) return survey;
+    // The earlier part goes on through the later one itself.
+    outcome = scan.run();
+  }
+  if (outcome == SurveyScan::Outcome::Failed) return failed(scan.failure(), index);
+  return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine());
 }
 
 }  // namespace facetor

@@ -46,7 +46,7 @@ Result Conversion::readWhole(std::unique_ptr<ByteSource> source) {
 
 Result Conversion::survey() {
   index_.clear();
-  SurveyResult found = surveyColors(dxf_, &index_);
+  SurveyResult found = surveyColorsOnTwoThreads(dxf_, &index_);
   surveyed_ = std::move(found.colors);
   dxf_.restart();
   dxf_.setFaceColor(-1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "x3d/group_text.h"
-#include "x3d/two_threads.h"
+#include "dxf/two_threads.h"
 
 namespace facetor {
 namespace {

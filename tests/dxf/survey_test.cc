@@ -5,12 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dxf_writer.h"
+#include "random_drawing.h"
 #include "temp_dir.h"
+#include "test_streams.h"
 
 namespace facetor {
 namespace {
@@ -150,6 +154,86 @@ TEST(SurveyTest, StopsAtA257thDistinctColor) {
   EXPECT_EQ(survey.result.number, 257);
   EXPECT_EQ(survey.result.line, 7690);
   EXPECT_TRUE(survey.result.colors.empty());
+}
+
+}  // namespace
+}  // namespace facetor
+
+namespace facetor {
+namespace {
+
+// What a survey found, its index included, in a form to compare.
+struct Finding {
+  SurveyResult result;
+  bool usable = false;
+  std::int32_t endLine = 0;
+  std::vector<std::int64_t> faces;  // appearance, position and line of every face in turn
+
+  bool operator==(const Finding& other) const {
+    return result.failure == other.result.failure && result.number == other.result.number &&
+           result.line == other.result.line && result.colors == other.result.colors &&
+           usable == other.usable && endLine == other.endLine && faces == other.faces;
+  }
+};
+
+Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t splitFrom) {
+  DxfScanner dxf;
+  dxf.open(std::make_unique<testing::StampedSource>(text));
+  FaceIndex index;
+  Finding finding;
+  finding.result =
+      splitFrom < 0 ? surveyColors(dxf, &index) : surveyColorsOnTwoThreads(dxf, &index, splitFrom);
+  finding.usable = index.usable();
+  if (finding.usable) finding.endLine = index.endLine();
+  index.forEach([&](std::size_t appearance, std::int64_t position, std::int32_t line) {
+    finding.faces.insert(finding.faces.end(), {static_cast<std::int64_t>(appearance), position,
+                                               std::int64_t{line}});
+    return true;
+  });
+  return finding;
+}
+
+// Whichever line the second thread starts at, the survey on two threads finds what the survey
+// on one finds: colors, failures with their lines, and every face of the index.
+TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
+  std::mt19937 random(20261213);
+  std::vector<std::shared_ptr<const std::string>> drawings;
+  for (int i = 0; i < 150; ++i) {
+    drawings.push_back(std::make_shared<const std::string>(
+        testing::randomDrawing(random, i % 10 == 0)));
+  }
+  // More colors in both halves together than a drawing may use, and a 257th in the later half.
+  for (int shift : {0, 60}) {
+    DxfWriter w;
+    w.begin();
+    for (int color = 0; color < 200; ++color) w.face(color, kCorners);
+    for (int color = 255; color >= shift; --color) w.face(color, kCorners);
+    w.face(-1, kCorners);
+    w.end();
+    drawings.push_back(std::make_shared<const std::string>(w.text()));
+  }
+  int joined = 0;
+  for (std::size_t d = 0; d < drawings.size(); ++d) {
+    const std::string& text = *drawings[d];
+    const Finding alone = surveyOf(drawings[d], -1);
+    // Every line start in small drawings, some hundred in large ones.
+    const std::size_t step = text.size() > 20000 ? text.size() / 150 : 1;
+    for (std::size_t from = 0; from < text.size(); from += step) {
+      if (step == 1 && from != 0 && text[from - 1] != '\n') continue;
+      const Finding both = surveyOf(drawings[d], static_cast<std::int64_t>(from));
+      ASSERT_TRUE(both == alone) << "drawing " << d << ", split from byte " << from << ": "
+                                 << static_cast<int>(both.result.failure) << "/"
+                                 << static_cast<int>(alone.result.failure) << " line "
+                                 << both.result.line << "/" << alone.result.line << " colors "
+                                 << both.result.colors.size() << "/" << alone.result.colors.size()
+                                 << " usable " << both.usable << "/" << alone.usable << " end "
+                                 << both.endLine << "/" << alone.endLine << " faces "
+                                 << both.faces.size() << "/" << alone.faces.size() << "\n"
+                                 << text.substr(0, 3000);
+      ++joined;
+    }
+  }
+  EXPECT_GT(joined, 10000);
 }
 
 }  // namespace
