@@ -210,6 +210,9 @@ SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::in
   if (!later.dxf->startAt(start)) return surveyColors(dxf, index);
   later.index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
   later.index->reserveBudget();
+  // The earlier part's index takes the later one's faces at the join: reserved whole, it grows
+  // into its room rather than being copied while both are held.
+  if (index != nullptr) index->reserveBudget();
   later.scan =
       std::make_unique<SurveyScan>(*later.dxf, index != nullptr ? later.index.get() : nullptr);
   SurveyScan scan(dxf, index);
