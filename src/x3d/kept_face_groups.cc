@@ -1,11 +1,12 @@
 #include "x3d/kept_face_groups.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
-#include "x3d/group_text.h"
 #include "dxf/two_threads.h"
+#include "x3d/group_text.h"
 
 namespace facetor {
 namespace {
@@ -18,17 +19,52 @@ constexpr std::int64_t kStretch = 4096;
 constexpr std::int64_t kLeastShared = 512;
 
 // Writes the point lines of triangles `from` to `to` of `triangles` into `text`, raising
-// `halfSize` to their heights. Returns the end.
-char* formatTriangles(const TriangleList& triangles, std::int64_t from, std::int64_t to,
-                      char* text, std::int32_t& halfSize) {
+// `halfSize` to their heights. Returns the end. A corner equal to one of the triangle before
+// (two are, in the second triangle of a four-cornered face) is copied from its line.
+char* formatTriangles(const TriangleList& triangles, std::int64_t from, std::int64_t to, char* text,
+                      std::int32_t& halfSize) {
+  const float* before = nullptr;
+  const char* beforeLine[3] = {};
+  std::size_t beforeLength[3] = {};
   for (std::int64_t i = from; i < to; ++i) {
     const float* t = triangles.at(i);
+    const char* line[3];
+    std::size_t length[3];
     for (int c = 0; c < 3; ++c) {
-      text = formatPoint(text, t[3 * c], t[3 * c + 1], t[3 * c + 2]);
-      updateHeight(halfSize, t[3 * c + 2]);
+      const float* corner = t + 3 * c;
+      updateHeight(halfSize, corner[2]);
+      int same = -1;
+      for (int b = 0; before != nullptr && b < 3 && same < 0; ++b) {
+        if (std::memcmp(before + 3 * b, corner, 3 * sizeof(float)) == 0) same = b;
+      }
+      line[c] = text;
+      if (same >= 0) {
+        std::memcpy(text, beforeLine[same], beforeLength[same]);
+        text += beforeLength[same];
+      } else {
+        text = formatPoint(text, corner[0], corner[1], corner[2]);
+      }
+      length[c] = static_cast<std::size_t>(text - line[c]);
     }
+    before = t;
+    std::copy(line, line + 3, beforeLine);
+    std::copy(length, length + 3, beforeLength);
   }
   return text;
+}
+
+// Triangles whose lines are formatted into one reservation of the output buffer.
+constexpr std::int64_t kReserved = 1024;
+
+// Writes the point lines of triangles `from` to `to` into `out`.
+void writeTriangles(const TriangleList& triangles, std::int64_t from, std::int64_t to,
+                    OutputBuffer& out, std::int32_t& halfSize) {
+  while (from < to) {
+    const std::int64_t part = std::min(kReserved, to - from);
+    const std::size_t room = static_cast<std::size_t>(part) * kTriangleChars;
+    out.commit(formatTriangles(triangles, from, from + part, out.reserve(room), halfSize));
+    from += part;
+  }
 }
 
 // Writes the point lines of all `triangles` in order; the later part of every stretch is
@@ -42,9 +78,7 @@ void writePoints(const TriangleList& triangles, OutputBuffer& out, std::int32_t&
   for (std::int64_t from = 0; from < count;) {
     const std::int64_t left = count - from;
     if (left < 2 * kLeastShared) {
-      for (std::int64_t i = from; i < count; ++i) {
-        out.commit(formatTriangles(triangles, i, i + 1, out.reserve(kTriangleChars), halfSize));
-      }
+      writeTriangles(triangles, from, count, out, halfSize);
       break;
     }
     if (helperText == nullptr) {
@@ -56,16 +90,11 @@ void writePoints(const TriangleList& triangles, OutputBuffer& out, std::int32_t&
     std::size_t helperLength = 0;
     inParallel(
         [&] {
-          char* end = formatTriangles(triangles, split, split + theirs, helperText.get(),
-                                      helperHalfSize);
+          char* end =
+              formatTriangles(triangles, split, split + theirs, helperText.get(), helperHalfSize);
           helperLength = static_cast<std::size_t>(end - helperText.get());
         },
-        [&] {
-          for (std::int64_t i = from; i < split; ++i) {
-            out.commit(
-                formatTriangles(triangles, i, i + 1, out.reserve(kTriangleChars), halfSize));
-          }
-        });
+        [&] { writeTriangles(triangles, from, split, out, halfSize); });
     out.write(std::string_view(helperText.get(), helperLength));
     from = split + theirs;
   }
