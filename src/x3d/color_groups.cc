@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "x3d/group_text.h"
 #include "dxf/two_threads.h"
+#include "x3d/group_text.h"
 
 namespace facetor {
 namespace {
@@ -188,8 +188,7 @@ bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t appeara
 // file order, the colors in table order.
 class Gathering {
  public:
-  Gathering(const FaceIndex& index, const ColorTable& colors, std::size_t first,
-            std::size_t count)
+  Gathering(const FaceIndex& index, const ColorTable& colors, std::size_t first, std::size_t count)
       : index_(index), start_(FaceIndex::kColors), wanted_(FaceIndex::kColors) {
     for (std::size_t slot = first; slot < first + count; ++slot) {
       auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[slot].color));
@@ -203,7 +202,7 @@ class Gathering {
   // Reads the faces, the second half on a second thread when `helper` can read the drawing.
   // False when a face does not read whole: a corner code out of place, or a corner value
   // without a number, which keeps the value of the face read before it.
-  bool read(DxfScanner& dxf, DxfScanner* helper) {
+  bool read(DxfScanner& dxf, DxfScanner* helper, Worker& worker) {
     std::vector<std::size_t> next = start_;
     if (helper == nullptr || faces_ < 2 * kLeastShared) return readFaces(dxf, 0, faces_, next);
     // Where the second half starts in each color's share.
@@ -217,8 +216,8 @@ class Gathering {
     });
     bool first = false;
     bool second = false;
-    inParallel([&] { second = readFaces(*helper, half, faces_, nextAfterHalf); },
-               [&] { first = readFaces(dxf, 0, half, next); });
+    worker.inParallel([&] { second = readFaces(*helper, half, faces_, nextAfterHalf); },
+                      [&] { first = readFaces(dxf, 0, half, next); });
     return first && second;
   }
 
@@ -258,7 +257,7 @@ class Gathering {
 // Writes the point lines of faces `begin` to `end`; the later part of every stretch of faces is
 // formatted on a second thread while this one formats the earlier part.
 void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffer& out,
-                 std::unique_ptr<char[]>& helperText) {
+                 Worker& worker, std::unique_ptr<char[]>& helperText) {
   auto format = [](const GatheredFace* from, const GatheredFace* to, char* text) {
     for (const GatheredFace* face = from; face != to; ++face) {
       const FaceRecord record = face->record();
@@ -279,11 +278,10 @@ void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffe
     const std::size_t theirs = std::min(kStretch, left - mine);
     const GatheredFace* split = begin + mine;
     std::size_t helperLength = 0;
-    inParallel(
+    worker.inParallel(
         [&] {
-          helperLength =
-              static_cast<std::size_t>(format(split, split + theirs, helperText.get()) -
-                                       helperText.get());
+          helperLength = static_cast<std::size_t>(format(split, split + theirs, helperText.get()) -
+                                                  helperText.get());
         },
         [&] {
           for (const GatheredFace* face = begin; face != split; ++face) {
@@ -300,12 +298,12 @@ void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffe
 // of a color would find exactly these faces, and the index list follows from their count.
 // False, with nothing written and the face record as it was, when a face does not read whole:
 // then only the passes in their order can tell what it holds.
-bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
+bool writeGathered(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const FaceIndex& index,
                    const ColorTable& colors, std::size_t first, std::size_t count,
                    OutputBuffer& out, ColorGroupsResult& groups) {
   Gathering gathering(index, colors, first, count);
   const FaceRecord before = dxf.face();
-  if (!gathering.read(dxf, helper)) {
+  if (!gathering.read(dxf, helper, worker)) {
     dxf.setFace(before);
     return false;
   }
@@ -327,7 +325,7 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
     writeGroupHead(out, color);
     writeIndexLines(out, triangles);
     writeGroupPointsStart(out);
-    writePoints(begin, end, out, helperText);
+    writePoints(begin, end, out, worker, helperText);
     writeGroupTail(out, color);
     groups.triangles += triangles;
     // The face record as the color's point pass leaves it, for the passes after these.
@@ -343,15 +341,14 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
 // with nothing written and the face record as it was, when a face does not read whole in the
 // first sweep. A face that stops reading whole later (the drawing changed in between) leaves
 // `failed` pointing at the scanner that read it, positioned where it stopped.
-bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index,
+bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const FaceIndex& index,
                      std::int32_t color, OutputBuffer& out, ColorGroupsResult& groups,
                      DxfScanner*& failed) {
   const auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
   const auto faces = static_cast<std::size_t>(index.faceCount(appearance));
   const FaceRecord before = dxf.face();
   // Reads faces `from` to `to`, the later half on the helper's thread.
-  auto readShared = [&](std::size_t from, std::size_t to, auto&& onFirstHalf,
-                        auto&& onSecondHalf) {
+  auto readShared = [&](std::size_t from, std::size_t to, auto&& onFirstHalf, auto&& onSecondHalf) {
     if (helper == nullptr || to - from < 2 * kLeastShared) {
       bool read = readColorFaces(dxf, index, appearance, from, to, onFirstHalf);
       if (!read) failed = &dxf;
@@ -360,7 +357,7 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index
     const std::size_t half = from + (to - from) / 2;
     bool first = false;
     bool second = false;
-    inParallel(
+    worker.inParallel(
         [&] { second = readColorFaces(*helper, index, appearance, half, to, onSecondHalf); },
         [&] { first = readColorFaces(dxf, index, appearance, from, half, onFirstHalf); });
     if (!first) {
@@ -403,7 +400,7 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, const FaceIndex& index
       gathered[ordinal - from] = GatheredFace(face);
     };
     if (!readShared(from, to, keep, keep)) return true;
-    writePoints(gathered.data(), gathered.data() + (to - from), out, helperText);
+    writePoints(gathered.data(), gathered.data() + (to - from), out, worker, helperText);
   }
   writeGroupTail(out, color);
   groups.triangles += triangles;
@@ -428,8 +425,8 @@ std::unique_ptr<DxfScanner> helperScanner(DxfScanner& dxf, const FaceIndex& inde
 void updateHeight(std::int32_t& halfSize, float z) {
   if (static_cast<double>(halfSize) < z) {
     constexpr double kBeyondInt32 = 2147483648.0;
-    halfSize = z >= kBeyondInt32 ? std::numeric_limits<std::int32_t>::max()
-                                 : static_cast<std::int32_t>(z);
+    halfSize =
+        z >= kBeyondInt32 ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(z);
   }
 }
 
@@ -440,21 +437,22 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
   FaceReach reach(dxf, index);
   bool gather = true;
   std::unique_ptr<DxfScanner> helper;
+  std::unique_ptr<Worker> worker;
   bool helperTried = false;
   for (std::size_t slot = 0; slot < colors.size();) {
     // Every color of the table is one the survey found, and so has faces in the index.
-    const bool indexed =
-        reach.indexed() && reach.index().appearanceOf(colors[slot].color) >= 0;
+    const bool indexed = reach.indexed() && reach.index().appearanceOf(colors[slot].color) >= 0;
     if (indexed && gather) {
       std::size_t count = gatherableColors(reach.index(), colors, slot);
       if (count == 0) {
         if (!helperTried) {
           helperTried = true;
           helper = helperScanner(dxf, reach.index());
+          worker = std::make_unique<Worker>();
         }
         DxfScanner* failed = nullptr;
-        if (writeLargeColor(dxf, helper.get(), reach.index(), colors[slot].color, out, groups,
-                            failed)) {
+        if (writeLargeColor(dxf, helper.get(), *worker, reach.index(), colors[slot].color, out,
+                            groups, failed)) {
           if (failed != nullptr) return cornerMismatch(*failed, dxfPath, out);
           ++slot;
           if (out.failed()) break;
@@ -466,8 +464,10 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
         if (!helperTried) {
           helperTried = true;
           helper = helperScanner(dxf, reach.index());
+          worker = std::make_unique<Worker>();
         }
-        if (writeGathered(dxf, helper.get(), reach.index(), colors, slot, count, out, groups)) {
+        if (writeGathered(dxf, helper.get(), *worker, reach.index(), colors, slot, count, out,
+                          groups)) {
           slot += count;
           if (out.failed()) break;
           continue;

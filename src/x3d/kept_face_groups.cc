@@ -71,8 +71,8 @@ void writeTriangles(const TriangleList& triangles, std::int64_t from, std::int64
 // formatted on a second thread while this one formats and writes the earlier part. The height
 // only ever rises to a larger whole part, whatever the order of the corners, so each thread
 // keeps its own and the larger counts.
-void writePoints(const TriangleList& triangles, OutputBuffer& out, std::int32_t& halfSize,
-                 std::unique_ptr<char[]>& helperText) {
+void writePoints(const TriangleList& triangles, OutputBuffer& out, Worker& worker,
+                 std::int32_t& halfSize, std::unique_ptr<char[]>& helperText) {
   std::int32_t helperHalfSize = halfSize;
   const std::int64_t count = triangles.size();
   for (std::int64_t from = 0; from < count;) {
@@ -88,7 +88,7 @@ void writePoints(const TriangleList& triangles, OutputBuffer& out, std::int32_t&
     const std::int64_t theirs = std::min(kStretch, left - mine);
     const std::int64_t split = from + mine;
     std::size_t helperLength = 0;
-    inParallel(
+    worker.inParallel(
         [&] {
           char* end =
               formatTriangles(triangles, split, split + theirs, helperText.get(), helperHalfSize);
@@ -115,6 +115,7 @@ ColorGroupsResult writeKeptFaceGroups(const KeptFaces& faces, const ColorTable& 
                                       OutputBuffer& out) {
   ColorGroupsResult groups;
   std::unique_ptr<char[]> helperText;
+  Worker worker;
   for (const ColorRecord& record : colors) {
     if (record.color < 0 || record.color > 255) continue;
     const TriangleList& triangles = faces.byColor[static_cast<std::size_t>(record.color)];
@@ -122,7 +123,7 @@ ColorGroupsResult writeKeptFaceGroups(const KeptFaces& faces, const ColorTable& 
     writeGroupHead(out, record.color);
     writeIndexLines(out, triangles.size());
     writeGroupPointsStart(out);
-    writePoints(triangles, out, groups.halfSize, helperText);
+    writePoints(triangles, out, worker, groups.halfSize, helperText);
     writeGroupTail(out, record.color);
     groups.triangles += triangles.size();
     if (out.failed()) {
