@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -137,6 +138,68 @@ bool readPlainDecimal(const char* p, const char* end, float& value) {
   return true;
 }
 
+// The most usual coordinate of all, up to eight characters of digits with at most one point
+// ("975.3125", "0.0", "12"), read eight bytes at a time. With a point there are at most seven
+// digits, below 2^24. False, with `value` unset, for any other text.
+bool readShortDecimal(const char* p, const char* end, float& value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const auto length = static_cast<unsigned>(end - p);
+  if (length - 1 > 7) return false;
+  // The text in the low bytes, the first character lowest, zero bytes above it. Where it is
+  // shorter than eight (or four) characters, the pieces loaded overlap.
+  std::uint64_t text = 0;
+  if (length >= 4) {
+    std::uint32_t front = 0;
+    std::uint32_t back = 0;
+    std::memcpy(&front, p, 4);
+    std::memcpy(&back, end - 4, 4);
+    text = front | (std::uint64_t{back} << (8 * (length - 4)));
+  } else {
+    const unsigned middle = length / 2;
+    text = static_cast<unsigned char>(p[0]) |
+           (std::uint64_t{static_cast<unsigned char>(p[middle])} << (8 * middle)) |
+           (std::uint64_t{static_cast<unsigned char>(end[-1])} << (8 * (length - 1)));
+  }
+
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const std::uint64_t inText = ~std::uint64_t{0} >> (64 - 8 * length);
+  // The high bit of the first byte that is a point (a borrow only ever reaches bytes above it).
+  const std::uint64_t points = text ^ (kOnes * '.');
+  const std::uint64_t firstPoint = (points - kOnes) & ~points & kHighBits & inText;
+  unsigned before = length;  // the characters before the point
+  unsigned digitCount = length;
+  if (firstPoint != 0) {
+    before = static_cast<unsigned>(std::countr_zero(firstPoint)) / 8;
+    digitCount = length - 1;
+  }
+  if (digitCount == 0) return false;
+  // The digits without the point, moved up to end in the highest byte, with zero characters
+  // in the bytes below them.
+  const std::uint64_t below = ((std::uint64_t{1} << (4 * before)) << (4 * before)) - 1;
+  const std::uint64_t joined = (text & below) | ((text >> 8) & ~below);
+  const unsigned fill = 8 * (8 - digitCount);
+  const std::uint64_t digits = (joined << fill) | ((kOnes * '0') & ~(~std::uint64_t{0} << fill));
+  // Every byte a digit: its high half 3, and no carry out of its low half when 6 is added.
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0;
+  if (((digits & kHighHalves) | (((digits + kOnes * 6) & kHighHalves) >> 4)) != kOnes * 0x33) {
+    return false;
+  }
+  // Pairs of digits, then fours, then all eight, each step one multiplication.
+  std::uint64_t number = (digits & (kOnes * 0x0F)) * 2561 >> 8;
+  number = (number & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  const auto whole =
+      static_cast<std::uint32_t>((number & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
+  // The product is within two units of the last place of a double from the quotient, which
+  // lies exactly halfway between two floats only when it is a whole number, and otherwise at
+  // least 1 / (10^7 2^24) of itself away from the halfway points (a whole number of 2^-25
+  // parts of its binary order against a multiple of 10^-7): far more than two units. So the
+  // product rounds to the float that the quotient rounds to.
+  static constexpr double kFractions[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+  value = static_cast<float>(static_cast<double>(whole) * kFractions[digitCount - before]);
+  return true;
+}
+
 }  // namespace
 
 bool readInt(std::string_view line, std::int32_t& out) {
@@ -150,12 +213,14 @@ bool readInt(std::string_view line, std::int32_t& out) {
 bool readFloat(std::string_view line, float& out) {
   const char* end = line.data() + line.size();
   const char* p = skipSpace(line.data(), end);
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // Without a branch on the sign, which the coordinates of a drawing take at random.
+  const bool negative = p != end && *p == '-';
+  p += p != end && (*p == '-' || *p == '+');
   if (!startsNumber(p, end)) return false;
   float value = 0;
-  if (readPlainDecimal(p, end, value)) {
-    out = negative ? -value : value;
+  if (readShortDecimal(p, end, value) || readPlainDecimal(p, end, value)) {
+    out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) |
+                               (static_cast<std::uint32_t>(negative) << 31));
     return true;
   }
   auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);

@@ -62,8 +62,11 @@ char* formatFivePlaces(char* out, double value) {
   if (!(scaled < kLargest)) return formatFixed(out, value, 5);
   auto units = static_cast<std::int64_t>(scaled);
   const double rest = scaled - static_cast<double>(units);  // exact: both are integers apart
-  if (rest > 0.5 || (rest == 0.5 && (units & 1) != 0)) ++units;
-  if (value < 0) *out++ = '-';
+  // Without branches: the rest and the sign of a drawing's coordinates are anybody's guess.
+  units += static_cast<std::int64_t>(rest > 0.5) |
+           static_cast<std::int64_t>(rest == 0.5 && (units & 1) != 0);
+  *out = '-';
+  out += value < 0;
   const auto whole = static_cast<std::uint64_t>(units / 100'000);
   out = whole < 10'000 ? writeSmall(out, static_cast<std::uint32_t>(whole))
                        : writeUnsigned(out, whole);

@@ -82,6 +82,15 @@ TEST(NumbersTest, ReadFloat) {
       {"-0.0", -0.0f},
       {"0x10", 0.0f},  // the prefix "0"
       {"0x1p3", 0.0f},
+      // Up to eight characters, read eight bytes at a time.
+      {"-999.9885", -999.9885f},
+      {"0.0000", 0.0f},
+      {"1234567.", 1234567.0f},
+      {".1234567", 0.1234567f},
+      {"99999999", 100000000.0f},
+      {"12.5.3", 12.5f},
+      {"7.25x", 7.25f},
+      {"1.5 ", 1.5f},
       // Correctly rounded to float: no detour through double.
       {"0.1", 0.1f},
       {"16777217", 16777216.0f},
@@ -147,6 +156,21 @@ TEST(NumbersTest, ReadFloatRoundsEveryDecimalText) {
     ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
         << text << " read as " << value << " instead of " << expected;
   };
+  // Short texts of digits, points and exponents, up to nine characters, within the float
+  // range.
+  const std::string_view kCharacters = "0123456789..e";
+  for (int i = 0; i < 200000; ++i) {
+    std::string number(1 + random() % 9, ' ');
+    for (char& c : number) c = kCharacters[random() % kCharacters.size()];
+    const bool starts = (number[0] >= '0' && number[0] <= '9') ||
+                        (number.size() > 1 && number[0] == '.' && number[1] >= '0' && number[1] <= '9');
+    float inRange = 0;
+    if (starts && std::from_chars(number.data(), number.data() + number.size(), inRange).ec ==
+                      std::errc{}) {
+      expectReadAsFromChars(number);
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+  }
   char text[96];
   for (int i = 0; i < 300000; ++i) {
     const std::uint64_t bits = random();
