@@ -162,11 +162,12 @@ TEST(NumbersTest, ReadFloatRoundsEveryDecimalText) {
   for (int i = 0; i < 200000; ++i) {
     std::string number(1 + random() % 9, ' ');
     for (char& c : number) c = kCharacters[random() % kCharacters.size()];
-    const bool starts = (number[0] >= '0' && number[0] <= '9') ||
-                        (number.size() > 1 && number[0] == '.' && number[1] >= '0' && number[1] <= '9');
+    const bool starts =
+        (number[0] >= '0' && number[0] <= '9') ||
+        (number.size() > 1 && number[0] == '.' && number[1] >= '0' && number[1] <= '9');
     float inRange = 0;
-    if (starts && std::from_chars(number.data(), number.data() + number.size(), inRange).ec ==
-                      std::errc{}) {
+    if (starts &&
+        std::from_chars(number.data(), number.data() + number.size(), inRange).ec == std::errc{}) {
       expectReadAsFromChars(number);
     }
     if (::testing::Test::HasFatalFailure()) return;
