@@ -39,12 +39,42 @@ void FaceIndex::drop() {
   building_ = false;
   usable_ = false;
   std::vector<std::uint8_t>().swap(bytes_);
+  dropCorners();
+}
+
+void FaceIndex::keepCorners() {
+  if (!building_) return;
+  cornersKept_ = true;
+  corners_.reserve(cornerBudget() / sizeof(FaceCorners));
+}
+
+void FaceIndex::dropCorners() {
+  cornersKept_ = false;
+  std::vector<FaceCorners>().swap(corners_);
+}
+
+void FaceIndex::append(const FaceIndex& later, const std::size_t* appearance, std::int32_t lines) {
+  if (!later.building_) drop();
+  if (!later.cornersKept_) dropCorners();
+  later.forEach([&](std::size_t laterAppearance, std::int64_t position, std::int32_t line) {
+    add(appearance[laterAppearance], position, line + lines);
+    return building_;
+  });
+  if (!cornersKept_) return;
+  if (corners_.capacity() - corners_.size() < later.corners_.size()) {
+    dropCorners();
+    return;
+  }
+  corners_.insert(corners_.end(), later.corners_.begin(), later.corners_.end());
 }
 
 void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
                        std::vector<std::int32_t> colorsInAppearanceOrder) {
   if (!stamp) drop();
   if (!building_) return;
+  std::int64_t faces = 0;
+  for (std::int64_t count : faceCounts_) faces += count;
+  if (cornersKept_ && static_cast<std::int64_t>(corners_.size()) != faces) dropCorners();
   building_ = false;
   usable_ = true;
   endLine_ = endLine;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "dxf/byte_source.h"
+#include "dxf/face_record.h"
 
 namespace facetor {
 
@@ -15,6 +17,10 @@ namespace facetor {
 /// as the varint of its distance from the face before: a few bytes a face. Past its byte
 /// budget, or when the drawing holds anything that a pass could read otherwise than the survey
 /// did, the index is dropped and the passes read the whole drawing.
+///
+/// When asked to, the index also keeps the corners of every face, as the survey reads them,
+/// so that a small drawing is not read again at all. They are given up for good at the first
+/// face not read whole and once they would take more than cornerBudget().
 class FaceIndex {
  public:
   static constexpr std::size_t kDefaultBudget = std::size_t{24} << 20;
@@ -39,6 +45,30 @@ class FaceIndex {
   /// Without a stamp the index is dropped.
   void finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
               std::vector<std::int32_t> colorsInAppearanceOrder);
+
+  /// Keeps the corners of the faces from now on, each added by addCorners() after its face;
+  /// takes the address space of cornerBudget() at once.
+  void keepCorners();
+  /// The corners of the face added last, every value read as a number.
+  void addCorners(const FaceCorners& corners) {
+    if (cornersKept_ && corners_.size() < corners_.capacity()) {
+      corners_.push_back(corners);
+    } else {
+      dropCorners();
+    }
+  }
+  /// Gives the corners up: the faces will be read from the drawing.
+  void dropCorners();
+  /// Adds the faces of `later`, the index being built of the drawing's later part by a scan
+  /// that counted its lines from line `lines` on, whose colors have the appearance numbers
+  /// `appearance` here; with their corners while both keep them.
+  void append(const FaceIndex& later, const std::size_t* appearance, std::int32_t lines);
+  /// True while corners are kept; after finish(), true when those of every face are.
+  bool keepsCorners() const { return cornersKept_; }
+  /// The corners of the faces, in file order.
+  const std::vector<FaceCorners>& corners() const { return corners_; }
+  /// The bytes the corners may take: a third of the budget, and no more than 6 MiB.
+  std::size_t cornerBudget() const { return std::min(std::size_t{6} << 20, budget_ / 3); }
 
   /// True while faces can still be added.
   bool building() const { return building_; }
@@ -73,6 +103,8 @@ class FaceIndex {
   SourceStamp stamp_;
   std::vector<std::int64_t> faceCounts_ = std::vector<std::int64_t>(kColors);
   std::vector<std::int32_t> colors_;
+  bool cornersKept_ = false;
+  std::vector<FaceCorners> corners_;
 };
 
 template <class OnFace>

@@ -14,4 +14,21 @@ struct FaceRecord {
   std::array<float, 4> z{};
 };
 
+/// The corners of a face without its color, as kept in memory for writing later.
+struct FaceCorners {
+  std::array<float, 4> x;
+  std::array<float, 4> y;
+  std::array<float, 4> z;
+
+  FaceCorners() = default;
+  explicit FaceCorners(const FaceRecord& face) : x(face.x), y(face.y), z(face.z) {}
+  FaceRecord record() const {
+    FaceRecord face;
+    face.x = x;
+    face.y = y;
+    face.z = z;
+    return face;
+  }
+};
+
 }  // namespace facetor

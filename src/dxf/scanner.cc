@@ -46,6 +46,7 @@ void DxfScanner::restart() {
 EntityScan DxfScanner::nextEntity() {
   readLine();
   readGroupCode(reader_.line(), groupCode_);
+  codeLineLength_ = reader_.line().size();
   nameHoldsEof_ = false;
   readLine();  // the value line; the entity name when the code is 0
   if (groupCode_ != 0) return EntityScan::NotEntityStart;

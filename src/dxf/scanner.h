@@ -84,6 +84,8 @@ class DxfScanner {
   std::unique_ptr<ByteSource> reopen() { return reader_.reopen(); }
 
   std::string_view lineBuf() const { return reader_.line(); }
+  /// The length of the code line of the last scan step, as kept.
+  std::size_t codeLineLength() const { return codeLineLength_; }
   std::int32_t lineNo() const { return reader_.lineNo(); }
   std::int32_t groupCode() const { return groupCode_; }
   std::string_view entityName() const { return {entityName_, entityNameLength_}; }
@@ -96,6 +98,7 @@ class DxfScanner {
  private:
   LineReader reader_;
   std::int32_t groupCode_ = 0;
+  std::size_t codeLineLength_ = 0;
   char entityName_[kEntityNameChars + 1] = {};
   std::size_t entityNameLength_ = 0;
   bool nameHoldsEof_ = false;

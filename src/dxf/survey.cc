@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "dxf/numbers.h"
 #include "dxf/two_threads.h"
 
 namespace facetor {
@@ -32,7 +33,11 @@ class SurveyScan {
       if (cornerPair_ < kNoCorners) {
         // The pass for this face's color reads these lines as its corners, up to the first code
         // line that differs from the code it expects: none may start an entity in this scan.
-        if (scan != EntityScan::NotEntityStart) index_->drop();
+        if (scan != EntityScan::NotEntityStart) {
+          index_->drop();
+        } else if (index_->keepsCorners()) {
+          keepCorner(cornerPair_);
+        }
         ++cornerPair_;
       }
       if (scan == EntityScan::FaceStart) {
@@ -71,6 +76,23 @@ class SurveyScan {
   std::int32_t endLine() const { return endLine_; }
 
  private:
+  // Reads the pair just scanned as the pass of the face's color would read corner pair
+  // `pair`: a two-digit code line (which every reading takes for the same code) holding the
+  // code expected there, and a value line holding a number. Anything else, which only the
+  // passes in their order can tell the meaning of, gives up the corners.
+  void keepCorner(std::size_t pair) {
+    const std::size_t corner = pair / 3;
+    const std::size_t axis = pair % 3;
+    std::array<float, 4>& values = axis == 0 ? corners_.x : axis == 1 ? corners_.y : corners_.z;
+    const auto code = static_cast<std::int32_t>(10 * (axis + 1) + corner);
+    if (dxf_.groupCode() != code || dxf_.codeLineLength() != 2 ||
+        !readFloat(dxf_.lineBuf(), values[corner])) {
+      index_->dropCorners();
+    } else if (pair == kNoCorners - 1) {
+      index_->addCorners(corners_);
+    }
+  }
+
   Outcome fail(Failure failure, std::int32_t number) {
     failure_.failure = failure;
     failure_.number = number;
@@ -84,6 +106,7 @@ class SurveyScan {
   bool faceSeen_ = false;
   // The corner pair of the last face that the next scan step reads, while indexing.
   std::size_t cornerPair_ = kNoCorners;
+  FaceCorners corners_{};
   Result failure_;
   std::int32_t endLine_ = 0;
 };
@@ -175,22 +198,28 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
     survey = failed(failure, index);
     return true;
   }
-  if (index != nullptr) {
-    if (!later.index->building()) index->drop();
-    later.index->forEach(
-        [&](std::size_t laterAppearance, std::int64_t position, std::int32_t line) {
-          index->add(appearance[laterAppearance], position, line + lines);
-          return index->building();
-        });
-  }
+  if (index != nullptr) index->append(*later.index, appearance.data(), lines);
   survey = ended(dxf, index, std::move(colors), earlier.faceSeen() || later.scan->faceSeen(),
                  static_cast<std::int32_t>(endLine));
   return true;
 }
 
+// A face of the fixed layout takes some 150 to 200 bytes of a drawing.
+constexpr std::int64_t kBytesPerFace = 150;
+
+// Has a new index keep the corners of the faces as well when they would likely all fit. A
+// drawing of shorter faces may hold more than fit, and then they are given up on the way.
+void keepCornersOfSmallDrawing(DxfScanner& dxf, FaceIndex* index) {
+  if (index == nullptr || !index->building() || index->keepsCorners()) return;
+  const std::optional<SourceStamp> stamp = dxf.stamp();
+  const auto faces = static_cast<std::int64_t>(index->cornerBudget() / sizeof(FaceCorners));
+  if (stamp && stamp->size / kBytesPerFace <= faces) index->keepCorners();
+}
+
 }  // namespace
 
 SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
+  keepCornersOfSmallDrawing(dxf, index);
   SurveyScan scan(dxf, index);
   if (scan.run() == SurveyScan::Outcome::Failed) return failed(scan.failure(), index);
   dxf.setFaceColor(-1);
@@ -213,6 +242,8 @@ SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::in
   // The earlier part's index takes the later one's faces at the join: reserved whole, it grows
   // into its room rather than being copied while both are held.
   if (index != nullptr) index->reserveBudget();
+  keepCornersOfSmallDrawing(dxf, index);
+  if (index != nullptr && index->keepsCorners()) later.index->keepCorners();
   later.scan =
       std::make_unique<SurveyScan>(*later.dxf, index != nullptr ? later.index.get() : nullptr);
   SurveyScan scan(dxf, index);

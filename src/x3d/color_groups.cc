@@ -12,28 +12,9 @@
 namespace facetor {
 namespace {
 
-// A face read into memory: its corners, the color being known.
-struct GatheredFace {
-  std::array<float, 4> x;
-  std::array<float, 4> y;
-  std::array<float, 4> z;
-
-  GatheredFace() = default;
-  explicit GatheredFace(const FaceRecord& face) : x(face.x), y(face.y), z(face.z) {}
-  FaceRecord record() const {
-    FaceRecord face;
-    face.x = x;
-    face.y = y;
-    face.z = z;
-    return face;
-  }
-};
-
 // The faces kept in memory at once for the colors whose faces are read in one sweep: a third
 // of the index's budget, and no more than 6 MiB.
-std::size_t gatherBytes(const FaceIndex& index) {
-  return std::min(std::size_t{6} << 20, index.budget() / 3);
-}
+std::size_t gatherBytes(const FaceIndex& index) { return index.cornerBudget(); }
 
 void updateHeights(std::int32_t& halfSize, const FaceRecord& face) {
   for (float z : face.z) updateHeight(halfSize, z);
@@ -152,7 +133,7 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
     if (found < 0) break;
     auto appearance = static_cast<std::size_t>(found);
     auto count = static_cast<std::uint64_t>(index.faceCount(appearance));
-    if (count > (gatherBytes(index) / sizeof(GatheredFace)) - faces) break;
+    if (count > (gatherBytes(index) / sizeof(FaceCorners)) - faces) break;
     faces += static_cast<std::size_t>(count);
   }
   return end - first;
@@ -222,10 +203,10 @@ class Gathering {
   }
 
   // The faces of the color with appearance number `appearance`.
-  const GatheredFace* begin(std::size_t appearance) const {
+  const FaceCorners* begin(std::size_t appearance) const {
     return gathered_.data() + start_[appearance];
   }
-  const GatheredFace* end(std::size_t appearance) const {
+  const FaceCorners* end(std::size_t appearance) const {
     return begin(appearance) + index_.faceCount(appearance);
   }
 
@@ -241,7 +222,7 @@ class Gathering {
       if (ordinal++ < from) return true;
       dxf.seekCorners(position, line);
       read = dxf.readCorners() && dxf.cornersComplete();
-      if (read) gathered_[next[appearance]++] = GatheredFace(dxf.face());
+      if (read) gathered_[next[appearance]++] = FaceCorners(dxf.face());
       return read && ordinal < to;
     });
     return read;
@@ -251,16 +232,17 @@ class Gathering {
   std::vector<std::size_t> start_;
   std::vector<bool> wanted_;
   std::size_t faces_ = 0;
-  std::vector<GatheredFace> gathered_;
+  std::vector<FaceCorners> gathered_;
 };
 
-// Writes the point lines of faces `begin` to `end`; the later part of every stretch of faces is
-// formatted on a second thread while this one formats the earlier part.
-void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffer& out,
-                 Worker& worker, std::unique_ptr<char[]>& helperText) {
-  auto format = [](const GatheredFace* from, const GatheredFace* to, char* text) {
-    for (const GatheredFace* face = from; face != to; ++face) {
-      const FaceRecord record = face->record();
+// Writes the point lines of `count` faces, faceAt(i) giving the i-th; the later part of every
+// stretch of faces is formatted on a second thread while this one formats the earlier part.
+template <class FaceAt>
+void writePoints(std::size_t count, FaceAt&& faceAt, OutputBuffer& out, Worker& worker,
+                 std::unique_ptr<char[]>& helperText) {
+  auto format = [&faceAt](std::size_t from, std::size_t to, char* text) {
+    for (std::size_t i = from; i != to; ++i) {
+      const FaceRecord record = faceAt(i).record();
       text = pointLines(text, record, trianglesOf(record));
     }
     return text;
@@ -268,15 +250,16 @@ void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffe
   constexpr std::size_t kStretch = 2048;  // faces a thread formats at a time
   // Room for the longest lines, of which only the part written is ever touched.
   if (helperText == nullptr) helperText.reset(new char[kStretch * kFaceChars]);
-  while (begin != end) {
-    const auto left = static_cast<std::size_t>(end - begin);
+  std::size_t begin = 0;
+  while (begin != count) {
+    const std::size_t left = count - begin;
     if (left < 2 * kLeastShared) {
-      out.commit(format(begin, end, out.reserve(kFaceChars * left)));
+      out.commit(format(begin, count, out.reserve(kFaceChars * left)));
       return;
     }
     const std::size_t mine = std::min(kStretch, left / 2);
     const std::size_t theirs = std::min(kStretch, left - mine);
-    const GatheredFace* split = begin + mine;
+    const std::size_t split = begin + mine;
     std::size_t helperLength = 0;
     worker.inParallel(
         [&] {
@@ -284,13 +267,72 @@ void writePoints(const GatheredFace* begin, const GatheredFace* end, OutputBuffe
                                                   helperText.get());
         },
         [&] {
-          for (const GatheredFace* face = begin; face != split; ++face) {
-            out.commit(format(face, face + 1, out.reserve(kFaceChars)));
+          for (std::size_t i = begin; i != split; ++i) {
+            out.commit(format(i, i + 1, out.reserve(kFaceChars)));
           }
         });
     out.write(std::string_view(helperText.get(), helperLength));
     begin = split + theirs;
   }
+}
+
+// Writes the point lines of the faces `begin` to `end`, held one after the other.
+void writePoints(const FaceCorners* begin, const FaceCorners* end, OutputBuffer& out,
+                 Worker& worker, std::unique_ptr<char[]>& helperText) {
+  writePoints(
+      static_cast<std::size_t>(end - begin),
+      [begin](std::size_t i) -> const FaceCorners& { return begin[i]; }, out, worker, helperText);
+}
+
+// Writes every color's group from the corners the survey kept in its index, so that the
+// drawing is not read again. Each face's corner values all hold numbers: both passes of a
+// color would find exactly its faces as kept.
+void writeKept(DxfScanner& dxf, const FaceIndex& index, const ColorTable& colors, OutputBuffer& out,
+               ColorGroupsResult& groups) {
+  const std::vector<FaceCorners>& corners = index.corners();
+  // The faces of each color, as numbers in file order, the colors one after the other.
+  std::vector<std::size_t> start(FaceIndex::kColors + 1);
+  for (std::size_t appearance = 0; appearance < FaceIndex::kColors; ++appearance) {
+    start[appearance + 1] =
+        start[appearance] + static_cast<std::size_t>(index.faceCount(appearance));
+  }
+  std::vector<std::uint32_t> order(corners.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    std::uint32_t face = 0;
+    index.forEach([&](std::size_t appearance, std::int64_t, std::int32_t) {
+      order[next[appearance]++] = face++;
+      return true;
+    });
+  }
+
+  Worker worker;
+  std::unique_ptr<char[]> helperText;
+  for (const ColorRecord& record : colors) {
+    const std::int32_t color = record.color;
+    const int found = index.appearanceOf(color);
+    if (found < 0) continue;
+    const auto appearance = static_cast<std::size_t>(found);
+    const std::uint32_t* faces = order.data() + start[appearance];
+    const std::size_t count = start[appearance + 1] - start[appearance];
+    if (count == 0) continue;
+    auto faceAt = [&](std::size_t i) -> const FaceCorners& { return corners[faces[i]]; };
+    std::int64_t triangles = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const FaceRecord face = faceAt(i).record();
+      triangles += trianglesOf(face);
+      updateHeights(groups.halfSize, face);
+    }
+    writeGroupHead(out, color);
+    writeIndexLines(out, triangles);
+    writeGroupPointsStart(out);
+    writePoints(count, faceAt, out, worker, helperText);
+    writeGroupTail(out, color);
+    groups.triangles += triangles;
+    dxf.setFace(faceAt(count - 1).record());
+    if (out.failed()) break;
+  }
+  dxf.setLineNo(index.endLine());
 }
 
 // A face whose corner values all hold numbers reads the same whatever was read before it, so
@@ -312,11 +354,11 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const Fa
   for (std::size_t slot = first; slot < first + count; ++slot) {
     const std::int32_t color = colors[slot].color;
     auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
-    const GatheredFace* begin = gathering.begin(appearance);
-    const GatheredFace* end = gathering.end(appearance);
+    const FaceCorners* begin = gathering.begin(appearance);
+    const FaceCorners* end = gathering.end(appearance);
     if (begin == end) continue;
     std::int64_t triangles = 0;
-    for (const GatheredFace* face = begin; face != end; ++face) {
+    for (const FaceCorners* face = begin; face != end; ++face) {
       const FaceRecord record = face->record();
       triangles += trianglesOf(record);
       updateHeights(groups.halfSize, record);
@@ -391,13 +433,13 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
   writeGroupHead(out, color);
   writeIndexLines(out, triangles);
   writeGroupPointsStart(out);
-  const std::size_t memoryful = gatherBytes(index) / sizeof(GatheredFace);
-  std::vector<GatheredFace> gathered(std::min(memoryful, faces));
+  const std::size_t memoryful = gatherBytes(index) / sizeof(FaceCorners);
+  std::vector<FaceCorners> gathered(std::min(memoryful, faces));
   std::unique_ptr<char[]> helperText;
   for (std::size_t from = 0; from < faces; from += gathered.size()) {
     const std::size_t to = std::min(faces, from + gathered.size());
     auto keep = [&](std::size_t ordinal, const FaceRecord& face) {
-      gathered[ordinal - from] = GatheredFace(face);
+      gathered[ordinal - from] = FaceCorners(face);
     };
     if (!readShared(from, to, keep, keep)) return true;
     writePoints(gathered.data(), gathered.data() + (to - from), out, worker, helperText);
@@ -439,6 +481,11 @@ ColorGroupsResult writeColorGroups(DxfScanner& dxf, const ColorTable& colors,
   std::unique_ptr<DxfScanner> helper;
   std::unique_ptr<Worker> worker;
   bool helperTried = false;
+  if (reach.indexed() && reach.index().keepsCorners()) {
+    writeKept(dxf, reach.index(), colors, out, groups);
+    if (out.failed()) groups.failure = Failure::WriteFailed;
+    return groups;
+  }
   for (std::size_t slot = 0; slot < colors.size();) {
     // Every color of the table is one the survey found, and so has faces in the index.
     const bool indexed = reach.indexed() && reach.index().appearanceOf(colors[slot].color) >= 0;

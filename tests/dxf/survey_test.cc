@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -168,11 +169,14 @@ struct Finding {
   bool usable = false;
   std::int32_t endLine = 0;
   std::vector<std::int64_t> faces;  // appearance, position and line of every face in turn
+  bool keepsCorners = false;
+  std::vector<std::uint32_t> corners;  // the bits of every corner value kept, in turn
 
   bool operator==(const Finding& other) const {
     return result.failure == other.result.failure && result.number == other.result.number &&
            result.line == other.result.line && result.colors == other.result.colors &&
-           usable == other.usable && endLine == other.endLine && faces == other.faces;
+           usable == other.usable && endLine == other.endLine && faces == other.faces &&
+           keepsCorners == other.keepsCorners && corners == other.corners;
   }
 };
 
@@ -190,6 +194,12 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
                                                std::int64_t{line}});
     return true;
   });
+  finding.keepsCorners = index.keepsCorners();
+  for (const FaceCorners& face : index.corners()) {
+    for (const std::array<float, 4>* values : {&face.x, &face.y, &face.z}) {
+      for (float value : *values) finding.corners.push_back(std::bit_cast<std::uint32_t>(value));
+    }
+  }
   return finding;
 }
 
@@ -213,6 +223,7 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
     drawings.push_back(std::make_shared<const std::string>(w.text()));
   }
   int joined = 0;
+  int kept = 0;
   for (std::size_t d = 0; d < drawings.size(); ++d) {
     const std::string& text = *drawings[d];
     const Finding alone = surveyOf(drawings[d], -1);
@@ -226,14 +237,17 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
                                  << static_cast<int>(alone.result.failure) << " line "
                                  << both.result.line << "/" << alone.result.line << " colors "
                                  << both.result.colors.size() << "/" << alone.result.colors.size()
-                                 << " usable " << both.usable << "/" << alone.usable << " end "
+                                 << " usable " << both.usable << "/" << alone.usable << " corners "
+                                 << both.keepsCorners << "/" << alone.keepsCorners << " end "
                                  << both.endLine << "/" << alone.endLine << " faces "
                                  << both.faces.size() << "/" << alone.faces.size() << "\n"
                                  << text.substr(0, 3000);
       ++joined;
+      kept += both.keepsCorners;
     }
   }
   EXPECT_GT(joined, 5000);
+  EXPECT_GT(kept, 1000);
 }
 
 }  // namespace
