@@ -1,8 +1,7 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -24,8 +23,10 @@ void inParallel(Work&& work, Mine&& mine) {
 }
 
 /// A second thread kept for many short pieces of work, so that each costs a hand-over rather
-/// than a thread's start. Without a thread (none could be started) the work runs on the
-/// caller's.
+/// than a thread's start. Either side waits for the other's signal by spinning for a short
+/// while (a hand-over through the system's sleep and wake-up takes tens of microseconds, as
+/// long as formatting a few hundred lines) and then sleeps. Without a thread (none could be
+/// started) the work runs on the caller's.
 class Worker {
  public:
   Worker() {
@@ -36,11 +37,7 @@ class Worker {
   }
   ~Worker() {
     if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
+    signal(kStopping);
     thread_.join();
   }
   Worker(const Worker&) = delete;
@@ -55,38 +52,52 @@ class Worker {
       mine();
       return;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      work_ = std::ref(work);
-      busy_ = true;
-    }
-    wake_.notify_one();
+    work_ = std::ref(work);
+    signal(kBusy);
     mine();
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return !busy_; });
+    awaitOtherThan(kBusy);
   }
 
  private:
-  void serve() {
-    std::unique_lock<std::mutex> lock(mutex_);
+  enum State : unsigned { kIdle, kBusy, kStopping };
+
+  void signal(State state) {
+    state_.store(state, std::memory_order_release);
+    state_.notify_all();
+  }
+
+  // Waits until the state differs from `state`, and returns the new one.
+  unsigned awaitOtherThan(State state) {
+    constexpr int kSpins = 20000;  // some 100 microseconds
+    for (int spin = 0; spin < kSpins; ++spin) {
+      const unsigned now = state_.load(std::memory_order_acquire);
+      if (now != state) return now;
+      pause();
+    }
     for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || busy_; });
-      if (stopping_) return;
-      std::function<void()> work = std::move(work_);
-      lock.unlock();
-      work();
-      lock.lock();
-      busy_ = false;
-      done_.notify_one();
+      state_.wait(state, std::memory_order_acquire);
+      const unsigned now = state_.load(std::memory_order_acquire);
+      if (now != state) return now;
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
+  static void pause() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
+  void serve() {
+    while (awaitOtherThan(kIdle) == kBusy) {
+      work_();
+      signal(kIdle);
+    }
+  }
+
+  std::atomic<unsigned> state_{kIdle};
   std::function<void()> work_;
-  bool busy_ = false;
-  bool stopping_ = false;
   std::thread thread_;  // last: it starts once the members it uses are made
 };
 
