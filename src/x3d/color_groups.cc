@@ -235,54 +235,85 @@ class Gathering {
   std::vector<FaceCorners> gathered_;
 };
 
-// Writes the point lines of `count` faces, faceAt(i) giving the i-th; the later part of every
-// stretch of faces is formatted on a second thread while this one formats the earlier part.
-template <class FaceAt>
-void writePoints(std::size_t count, FaceAt&& faceAt, OutputBuffer& out, Worker& worker,
-                 std::unique_ptr<char[]>& helperText) {
-  auto format = [&faceAt](std::size_t from, std::size_t to, char* text) {
-    for (std::size_t i = from; i != to; ++i) {
-      const FaceRecord record = faceAt(i).record();
-      text = pointLines(text, record, trianglesOf(record));
-    }
-    return text;
-  };
-  constexpr std::size_t kStretch = 2048;  // faces a thread formats at a time
-  // Room for the longest lines, of which only the part written is ever touched.
-  if (helperText == nullptr) helperText.reset(new char[kStretch * kFaceChars]);
-  std::size_t begin = 0;
-  while (begin != count) {
-    const std::size_t left = count - begin;
-    if (left < 2 * kLeastShared) {
-      out.commit(format(begin, count, out.reserve(kFaceChars * left)));
-      return;
-    }
-    const std::size_t mine = std::min(kStretch, left / 2);
-    const std::size_t theirs = std::min(kStretch, left - mine);
-    const std::size_t split = begin + mine;
-    std::size_t helperLength = 0;
-    worker.inParallel(
-        [&] {
-          helperLength = static_cast<std::size_t>(format(split, split + theirs, helperText.get()) -
-                                                  helperText.get());
-        },
-        [&] {
-          for (std::size_t i = begin; i != split; ++i) {
-            out.commit(format(i, i + 1, out.reserve(kFaceChars)));
-          }
-        });
-    out.write(std::string_view(helperText.get(), helperLength));
-    begin = split + theirs;
-  }
-}
+// Writes long runs of lines on two threads: in rounds, this thread writes the first third of a
+// round's lines straight into the document while the worker writes the rest into a buffer of
+// its own, which goes into the document at the start of the next round. This thread also hands
+// the document to its sink, so the worker takes the larger share.
+class SharedWriter {
+ public:
+  SharedWriter(OutputBuffer& out, Worker& worker) : out_(out), worker_(worker) {}
 
-// Writes the point lines of the faces `begin` to `end`, held one after the other.
-void writePoints(const FaceCorners* begin, const FaceCorners* end, OutputBuffer& out,
-                 Worker& worker, std::unique_ptr<char[]>& helperText) {
-  writePoints(
-      static_cast<std::size_t>(end - begin),
-      [begin](std::size_t i) -> const FaceCorners& { return begin[i]; }, out, worker, helperText);
-}
+  // The index lines of `triangles` triangles, the first numbered 0.
+  void indexLines(std::int64_t triangles) {
+    write(static_cast<std::size_t>(triangles), [](std::size_t from, std::size_t to, char* text) {
+      IndexLineCounter lines(static_cast<std::int64_t>(from));
+      for (std::size_t k = from; k != to; ++k) text = lines.next(text);
+      return text;
+    });
+  }
+
+  // The point lines of `count` faces, faceAt(i) giving the i-th.
+  template <class FaceAt>
+  void points(std::size_t count, FaceAt&& faceAt) {
+    write(count, [&faceAt](std::size_t from, std::size_t to, char* text) {
+      for (std::size_t i = from; i != to; ++i) {
+        const FaceRecord record = faceAt(i).record();
+        text = pointLines(text, record, trianglesOf(record));
+      }
+      return text;
+    });
+  }
+
+  // The point lines of the faces `begin` to `end`, held one after the other.
+  void points(const FaceCorners* begin, const FaceCorners* end) {
+    points(static_cast<std::size_t>(end - begin),
+           [begin](std::size_t i) -> const FaceCorners& { return begin[i]; });
+  }
+
+ private:
+  // Lines a round takes; a third of them are this thread's.
+  static constexpr std::size_t kRound = 3072;
+  static constexpr std::size_t kTheirs = kRound - kRound / 3;
+  // Lines put into the document at a time.
+  static constexpr std::size_t kPiece = 256;
+
+  // Writes the text of `count` items, format(from, to, text) writing that of items `from` to
+  // `to` (at most kFaceChars an item) at `text` and returning its end.
+  template <class Format>
+  void write(std::size_t count, Format&& format) {
+    auto writeHere = [&](std::size_t from, std::size_t to) {
+      for (std::size_t piece = from; piece != to;) {
+        const std::size_t end = std::min(to, piece + kPiece);
+        out_.commit(format(piece, end, out_.reserve(kFaceChars * (end - piece))));
+        piece = end;
+      }
+    };
+    std::string_view pending;  // the worker's text of the round before
+    std::size_t begin = 0;
+    while (count - begin >= 2 * kLeastShared) {
+      const std::size_t end = begin + std::min(count - begin, kRound);
+      const std::size_t split = begin + (end - begin) / 3;
+      std::unique_ptr<char[]>& buffer = buffers_[round_++ % 2];
+      // Room for the longest lines, of which only the part written is ever touched.
+      if (buffer == nullptr) buffer.reset(new char[kTheirs * kFaceChars]);
+      char* text = buffer.get();
+      worker_.inParallel([&] { text = format(split, end, text); },
+                         [&] {
+                           out_.write(pending);
+                           writeHere(begin, split);
+                         });
+      pending = std::string_view(buffer.get(), static_cast<std::size_t>(text - buffer.get()));
+      begin = end;
+    }
+    out_.write(pending);
+    writeHere(begin, count);
+  }
+
+  OutputBuffer& out_;
+  Worker& worker_;
+  std::unique_ptr<char[]> buffers_[2];
+  std::size_t round_ = 0;
+};
 
 // Writes every color's group from the corners the survey kept in its index, so that the
 // drawing is not read again. Each face's corner values all hold numbers: both passes of a
@@ -307,7 +338,7 @@ void writeKept(DxfScanner& dxf, const FaceIndex& index, const ColorTable& colors
   }
 
   Worker worker;
-  std::unique_ptr<char[]> helperText;
+  SharedWriter lines(out, worker);
   for (const ColorRecord& record : colors) {
     const std::int32_t color = record.color;
     const int found = index.appearanceOf(color);
@@ -324,9 +355,9 @@ void writeKept(DxfScanner& dxf, const FaceIndex& index, const ColorTable& colors
       updateHeights(groups.halfSize, face);
     }
     writeGroupHead(out, color);
-    writeIndexLines(out, triangles);
+    lines.indexLines(triangles);
     writeGroupPointsStart(out);
-    writePoints(count, faceAt, out, worker, helperText);
+    lines.points(count, faceAt);
     writeGroupTail(out, color);
     groups.triangles += triangles;
     dxf.setFace(faceAt(count - 1).record());
@@ -350,7 +381,7 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const Fa
     return false;
   }
 
-  std::unique_ptr<char[]> helperText;
+  SharedWriter lines(out, worker);
   for (std::size_t slot = first; slot < first + count; ++slot) {
     const std::int32_t color = colors[slot].color;
     auto appearance = static_cast<std::size_t>(index.appearanceOf(color));
@@ -365,9 +396,9 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const Fa
     }
 
     writeGroupHead(out, color);
-    writeIndexLines(out, triangles);
+    lines.indexLines(triangles);
     writeGroupPointsStart(out);
-    writePoints(begin, end, out, worker, helperText);
+    lines.points(begin, end);
     writeGroupTail(out, color);
     groups.triangles += triangles;
     // The face record as the color's point pass leaves it, for the passes after these.
@@ -431,18 +462,18 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
   groups.halfSize = std::max(tallies[0].halfSize, tallies[1].halfSize);
 
   writeGroupHead(out, color);
-  writeIndexLines(out, triangles);
+  SharedWriter lines(out, worker);
+  lines.indexLines(triangles);
   writeGroupPointsStart(out);
   const std::size_t memoryful = gatherBytes(index) / sizeof(FaceCorners);
   std::vector<FaceCorners> gathered(std::min(memoryful, faces));
-  std::unique_ptr<char[]> helperText;
   for (std::size_t from = 0; from < faces; from += gathered.size()) {
     const std::size_t to = std::min(faces, from + gathered.size());
     auto keep = [&](std::size_t ordinal, const FaceRecord& face) {
       gathered[ordinal - from] = FaceCorners(face);
     };
     if (!readShared(from, to, keep, keep)) return true;
-    writePoints(gathered.data(), gathered.data() + (to - from), out, worker, helperText);
+    lines.points(gathered.data(), gathered.data() + (to - from));
   }
   writeGroupTail(out, color);
   groups.triangles += triangles;

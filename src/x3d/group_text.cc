@@ -1,5 +1,6 @@
 #include "x3d/group_text.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace facetor {
@@ -27,6 +28,13 @@ char* indexLine(char* out, std::int64_t& triangles) {
   out = formatInt(out, first + 2);
   std::memcpy(out, " -1\r\n", 5);
   return out + 5;
+}
+
+IndexLineCounter::IndexLineCounter(std::int64_t first) {
+  char number[kDigits];
+  const char* end = std::to_chars(number, number + kDigits, 3 * first).ptr;
+  length_ = static_cast<std::size_t>(end - number);
+  std::memcpy(digits_ + kDigits - length_, number, length_);
 }
 
 char* IndexLineCounter::writeNumber(char* out) {

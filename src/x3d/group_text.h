@@ -26,6 +26,10 @@ char* indexLine(char* out, std::int64_t& triangles);
 /// point numbers are counted in decimal text rather than converted one by one.
 class IndexLineCounter {
  public:
+  IndexLineCounter() = default;
+  /// Starts at the line of triangle `first`.
+  explicit IndexLineCounter(std::int64_t first);
+
   /// Writes the line of the next triangle. Returns the end; at most kFaceChars / 2 are written.
   char* next(char* out);
 
