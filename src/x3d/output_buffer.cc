@@ -10,6 +10,13 @@ namespace facetor {
 OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(new char[kBufferBytes]) {}
 
 void OutputBuffer::write(std::string_view text) {
+  // Long text goes to the sink as it stands, after what the buffer holds, rather than through
+  // the buffer.
+  if (text.size() >= kBufferBytes / 4) {
+    flush();
+    if (!failed_) failed_ = !sink_.write(text.data(), text.size());
+    return;
+  }
   while (!text.empty()) {
     if (used_ == kBufferBytes) flush();
     std::size_t part = std::min(text.size(), kBufferBytes - used_);
