@@ -235,13 +235,23 @@ class Gathering {
   std::vector<FaceCorners> gathered_;
 };
 
-// Writes long runs of lines on two threads: in rounds, this thread writes the first third of a
-// round's lines straight into the document while the worker writes the rest into a buffer of
-// its own, which goes into the document at the start of the next round. This thread also hands
-// the document to its sink, so the worker takes the larger share.
+// Writes the color groups' long runs of lines on two threads: in rounds, this thread writes the
+// first third of a round's lines straight into the document while the worker writes the rest
+// into a buffer of its own. What follows the worker's text, the worker's text included, waits
+// until this thread's next share of lines, or the end, so that it goes into the document while
+// the worker writes again. This thread also hands the document to its sink, so the worker
+// takes the larger share.
 class SharedWriter {
  public:
   SharedWriter(OutputBuffer& out, Worker& worker) : out_(out), worker_(worker) {}
+  ~SharedWriter() { finish(); }
+  SharedWriter(const SharedWriter&) = delete;
+  SharedWriter& operator=(const SharedWriter&) = delete;
+
+  // The texts around a color group's lines.
+  void head(std::int32_t color) { defer({Deferred::kHead, {}, color}); }
+  void pointsStart() { defer({Deferred::kPointsStart, {}, 0}); }
+  void tail(std::int32_t color) { defer({Deferred::kTail, {}, color}); }
 
   // The index lines of `triangles` triangles, the first numbered 0.
   void indexLines(std::int64_t triangles) {
@@ -270,49 +280,78 @@ class SharedWriter {
            [begin](std::size_t i) -> const FaceCorners& { return begin[i]; });
   }
 
+  // Puts everything written so far into the document.
+  void finish() {
+    for (const Deferred& deferred : deferred_) {
+      switch (deferred.kind) {
+        case Deferred::kText:
+          out_.write(deferred.text);
+          break;
+        case Deferred::kHead:
+          writeGroupHead(out_, deferred.color);
+          break;
+        case Deferred::kPointsStart:
+          writeGroupPointsStart(out_);
+          break;
+        case Deferred::kTail:
+          writeGroupTail(out_, deferred.color);
+          break;
+      }
+    }
+    deferred_.clear();
+  }
+
  private:
+  // Text waiting for its turn.
+  struct Deferred {
+    enum Kind { kText, kHead, kPointsStart, kTail } kind;
+    std::string_view text;  // the worker's, in one of the buffers
+    std::int32_t color;
+  };
+
   // Lines a round takes; a third of them are this thread's.
   static constexpr std::size_t kRound = 3072;
   static constexpr std::size_t kTheirs = kRound - kRound / 3;
   // Lines put into the document at a time.
   static constexpr std::size_t kPiece = 256;
 
+  void defer(const Deferred& deferred) { deferred_.push_back(deferred); }
+
   // Writes the text of `count` items, format(from, to, text) writing that of items `from` to
   // `to` (at most kFaceChars an item) at `text` and returning its end.
   template <class Format>
   void write(std::size_t count, Format&& format) {
     auto writeHere = [&](std::size_t from, std::size_t to) {
+      finish();
       for (std::size_t piece = from; piece != to;) {
         const std::size_t end = std::min(to, piece + kPiece);
         out_.commit(format(piece, end, out_.reserve(kFaceChars * (end - piece))));
         piece = end;
       }
     };
-    std::string_view pending;  // the worker's text of the round before
     std::size_t begin = 0;
     while (count - begin >= 2 * kLeastShared) {
       const std::size_t end = begin + std::min(count - begin, kRound);
       const std::size_t split = begin + (end - begin) / 3;
+      // The buffer of the round before holds text still deferred.
       std::unique_ptr<char[]>& buffer = buffers_[round_++ % 2];
       // Room for the longest lines, of which only the part written is ever touched.
       if (buffer == nullptr) buffer.reset(new char[kTheirs * kFaceChars]);
       char* text = buffer.get();
       worker_.inParallel([&] { text = format(split, end, text); },
-                         [&] {
-                           out_.write(pending);
-                           writeHere(begin, split);
-                         });
-      pending = std::string_view(buffer.get(), static_cast<std::size_t>(text - buffer.get()));
+                         [&] { writeHere(begin, split); });
+      defer({Deferred::kText,
+             std::string_view(buffer.get(), static_cast<std::size_t>(text - buffer.get())), 0});
       begin = end;
     }
-    out_.write(pending);
-    writeHere(begin, count);
+    if (begin != count) writeHere(begin, count);
   }
 
   OutputBuffer& out_;
   Worker& worker_;
   std::unique_ptr<char[]> buffers_[2];
   std::size_t round_ = 0;
+  std::vector<Deferred> deferred_;
 };
 
 // Writes every color's group from the corners the survey kept in its index, so that the
@@ -354,11 +393,11 @@ void writeKept(DxfScanner& dxf, const FaceIndex& index, const ColorTable& colors
       triangles += trianglesOf(face);
       updateHeights(groups.halfSize, face);
     }
-    writeGroupHead(out, color);
+    lines.head(color);
     lines.indexLines(triangles);
-    writeGroupPointsStart(out);
+    lines.pointsStart();
     lines.points(count, faceAt);
-    writeGroupTail(out, color);
+    lines.tail(color);
     groups.triangles += triangles;
     dxf.setFace(faceAt(count - 1).record());
     if (out.failed()) break;
@@ -395,11 +434,11 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const Fa
       updateHeights(groups.halfSize, record);
     }
 
-    writeGroupHead(out, color);
+    lines.head(color);
     lines.indexLines(triangles);
-    writeGroupPointsStart(out);
+    lines.pointsStart();
     lines.points(begin, end);
-    writeGroupTail(out, color);
+    lines.tail(color);
     groups.triangles += triangles;
     // The face record as the color's point pass leaves it, for the passes after these.
     dxf.setFace((end - 1)->record());
@@ -461,10 +500,10 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
   // The height only ever rises to a larger whole part, whatever the order of the faces.
   groups.halfSize = std::max(tallies[0].halfSize, tallies[1].halfSize);
 
-  writeGroupHead(out, color);
   SharedWriter lines(out, worker);
+  lines.head(color);
   lines.indexLines(triangles);
-  writeGroupPointsStart(out);
+  lines.pointsStart();
   const std::size_t memoryful = gatherBytes(index) / sizeof(FaceCorners);
   std::vector<FaceCorners> gathered(std::min(memoryful, faces));
   for (std::size_t from = 0; from < faces; from += gathered.size()) {
@@ -475,7 +514,7 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
     if (!readShared(from, to, keep, keep)) return true;
     lines.points(gathered.data(), gathered.data() + (to - from));
   }
-  writeGroupTail(out, color);
+  lines.tail(color);
   groups.triangles += triangles;
   dxf.setFace(gathered[(faces - 1) % gathered.size()].record());
   dxf.setLineNo(index.endLine());
