@@ -233,6 +233,13 @@ bool readFloat(std::string_view line, float& out) {
   return true;
 }
 
+bool holdsNumber(std::string_view line) {
+  const char* end = line.data() + line.size();
+  const char* p = skipSpace(line.data(), end);
+  p += p != end && (*p == '-' || *p == '+');
+  return startsNumber(p, end);
+}
+
 bool readGroupCode(std::string_view line, std::int32_t& code) {
   if (readShortNumber(line, code)) return true;
   // Fast path for the usual group-code line, a plain integer.

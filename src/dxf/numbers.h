@@ -19,6 +19,9 @@ bool readInt(std::string_view line, std::int32_t& out);
 /// magnitudes below the smallest subnormal become a zero of the same sign.
 bool readFloat(std::string_view line, float& out);
 
+/// True when readFloat would find a number in `line`; reads none.
+bool holdsNumber(std::string_view line);
+
 /// Reads the group code of a scan step. The code is 0 exactly when the line reads as a float
 /// equal to +0.0 with all bits clear ("0", "0.0", " .0", "0e5"; not "-0" and not "0.5").
 /// Otherwise it is the integer part of the number, saturated to the 32-bit range; a non-zero

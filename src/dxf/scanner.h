@@ -57,6 +57,10 @@ class DxfScanner {
   /// the first code line that differs from the expected code, which groupCode and lineNo then
   /// identify.
   bool readCorners();
+  /// Reads the twelve corner pairs as readCorners() does, with the same outcome and
+  /// cornersComplete(), but into the face record only the values that tell the face's
+  /// triangles: 2 when its fourth corner differs from its third, else 1, in `triangles`.
+  bool readCornersForCount(int& triangles);
   /// True when every value line of the last corners read held a number.
   bool cornersComplete() const { return cornersComplete_; }
 

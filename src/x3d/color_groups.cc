@@ -143,11 +143,12 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
 constexpr std::size_t kLeastShared = 256;
 
 // Reads the faces of the color with appearance number `appearance` whose ordinals among that
-// color's faces (in file order) run from `from` to `to`, and calls onFace(ordinal, face) for
-// each. False, at the first, when a face does not read whole.
-template <class OnFace>
+// color's faces (in file order) run from `from` to `to`: readFace(ordinal, dxf) for each, with
+// the scanner at its corners, reads it and tells whether it read whole. False at the first that
+// did not.
+template <class ReadFace>
 bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t appearance,
-                    std::size_t from, std::size_t to, OnFace&& onFace) {
+                    std::size_t from, std::size_t to, ReadFace&& readFace) {
   std::size_t ordinal = 0;
   bool read = true;
   if (from == to) return true;
@@ -158,8 +159,7 @@ bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t appeara
       return true;
     }
     dxf.seekCorners(position, line);
-    read = dxf.readCorners() && dxf.cornersComplete();
-    if (read) onFace(ordinal, dxf.face());
+    read = readFace(ordinal, dxf);
     return read && ++ordinal < to;
   });
   return read;
@@ -480,15 +480,14 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
     return first && second;
   };
 
-  struct Tally {
-    std::int64_t triangles = 0;
-    std::int32_t halfSize = 0;
-  };
-  Tally tallies[2] = {{0, groups.halfSize}, {0, groups.halfSize}};
-  auto tally = [](Tally& t) {
-    return [&t](std::size_t, const FaceRecord& face) {
-      t.triangles += trianglesOf(face);
-      updateHeights(t.halfSize, face);
+  // The first sweep reads only what tells the triangles; the heights come with the faces.
+  std::int64_t tallies[2] = {0, 0};
+  auto tally = [](std::int64_t& triangles) {
+    return [&triangles](std::size_t, DxfScanner& reader) {
+      int faceTriangles = 0;
+      if (!reader.readCornersForCount(faceTriangles) || !reader.cornersComplete()) return false;
+      triangles += faceTriangles;
+      return true;
     };
   };
   if (!readShared(0, faces, tally(tallies[0]), tally(tallies[1]))) {
@@ -496,9 +495,7 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
     dxf.setFace(before);
     return false;
   }
-  const std::int64_t triangles = tallies[0].triangles + tallies[1].triangles;
-  // The height only ever rises to a larger whole part, whatever the order of the faces.
-  groups.halfSize = std::max(tallies[0].halfSize, tallies[1].halfSize);
+  const std::int64_t triangles = tallies[0] + tallies[1];
 
   SharedWriter lines(out, worker);
   lines.head(color);
@@ -506,14 +503,22 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
   lines.pointsStart();
   const std::size_t memoryful = gatherBytes(index) / sizeof(FaceCorners);
   std::vector<FaceCorners> gathered(std::min(memoryful, faces));
+  std::int32_t halfSizes[2] = {groups.halfSize, groups.halfSize};
   for (std::size_t from = 0; from < faces; from += gathered.size()) {
     const std::size_t to = std::min(faces, from + gathered.size());
-    auto keep = [&](std::size_t ordinal, const FaceRecord& face) {
-      gathered[ordinal - from] = FaceCorners(face);
+    auto keep = [&](std::int32_t& halfSize) {
+      return [&](std::size_t ordinal, DxfScanner& reader) {
+        if (!reader.readCorners() || !reader.cornersComplete()) return false;
+        updateHeights(halfSize, reader.face());
+        gathered[ordinal - from] = FaceCorners(reader.face());
+        return true;
+      };
     };
-    if (!readShared(from, to, keep, keep)) return true;
+    if (!readShared(from, to, keep(halfSizes[0]), keep(halfSizes[1]))) return true;
     lines.points(gathered.data(), gathered.data() + (to - from));
   }
+  // The height only ever rises to a larger whole part, whatever the order of the faces.
+  groups.halfSize = std::max(halfSizes[0], halfSizes[1]);
   lines.tail(color);
   groups.triangles += triangles;
   dxf.setFace(gathered[(faces - 1) % gathered.size()].record());

@@ -18,6 +18,7 @@
 #include "dxf_writer.h"
 #include "temp_dir.h"
 #include "test_streams.h"
+#include "x3d/color_groups.h"
 
 namespace facetor {
 namespace {
@@ -184,6 +185,58 @@ TEST_F(ScannerTest, ReadCorners) {
   EXPECT_EQ(dxf_.face().x[0], 1.5f);
   EXPECT_EQ(dxf_.face().y[0], 2.5f);
   EXPECT_EQ(dxf_.face().z[0], 3.5f);
+}
+
+// Reading only what tells the triangles ends as reading the corners whole does: the same
+// outcome, code, line and completeness, and the triangles the whole corners make.
+TEST_F(ScannerTest, ReadCornersForCountTellsWhatReadCornersTells) {
+  constexpr std::array<std::string_view, 12> kCodes = {"10", "20", "30", "11", "21", "31",
+                                                       "12", "22", "32", "13", "23", "33"};
+  using Values = std::array<std::string_view, 12>;
+  const Values kQuad = {"0", "0", "0", "1", "0", "0", "1", "1", "0", "0", "1", "0"};
+  struct Case {
+    const char* what;
+    Values values;
+    std::size_t wrongCode = 12;  // the pair whose code is wrong, if any
+  };
+  std::vector<Case> cases = {
+      {"quad", kQuad},
+      {"triangle", {"0", "0", "0", "1", "0", "0", "1", "1", "0", "1", "1", "0"}},
+      {"same floats, other texts",
+       {"0", "0", "0", "1", "0", "0", "1.5", "1", "0", "1.50", "1e0", "0.0"}},
+      {"y differs", {"0", "0", "0", "1", "0", "0", "1", "1", "0", "1", "2", "0"}},
+      {"z differs", {"0", "0", "0", "1", "0", "0", "1", "1", "0", "1", "1", "-0.5"}},
+      {"no number in the first corner",
+       {"X", "0", "0", "1", "0", "0", "1", "1", "0", "0", "1", "0"}},
+      {"no number after x differs", {"0", "0", "0", "1", "0", "0", "1", "1", "0", "0", "", "0"}},
+      {"no number in the fourth x", {"0", "0", "0", "1", "0", "0", "1", "1", "0", "-", "1", "0"}},
+      {"wrong code", kQuad, 7},
+      {"wrong last code", kQuad, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DxfWriter w(false);
+    w.pair("0", "3DFACE").pair("8", "0").pair("62", "4");
+    for (std::size_t i = 0; i < 12; ++i) w.pair(i == c.wrongCode ? "99" : kCodes[i], c.values[i]);
+    w.pair("0", "EOF");
+    DxfScanner whole;
+    DxfScanner counting;
+    for (DxfScanner* scanner : {&whole, &counting}) {
+      scanner->open(std::make_unique<testing::StampedSource>(w.text()));
+      ASSERT_EQ(scanner->nextEntity(), EntityScan::FaceStart);
+      ASSERT_TRUE(scanner->readFaceHeader());
+    }
+    int triangles = 0;
+    const bool read = whole.readCorners();
+    EXPECT_EQ(counting.readCornersForCount(triangles), read);
+    EXPECT_EQ(counting.groupCode(), whole.groupCode());
+    EXPECT_EQ(counting.lineNo(), whole.lineNo());
+    if (!read) continue;
+    EXPECT_EQ(counting.cornersComplete(), whole.cornersComplete());
+    if (whole.cornersComplete()) {
+      EXPECT_EQ(triangles, trianglesOf(whole.face()));
+    }
+  }
 }
 
 TEST_F(ScannerTest, ScanColorReportsCornersAxisByAxis) {
