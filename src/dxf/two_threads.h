@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -68,12 +69,15 @@ class Worker {
 
   // Waits until the state differs from `state`, and returns the new one.
   unsigned awaitOtherThan(State state) {
-    constexpr int kSpins = 20000;  // some 100 microseconds
-    for (int spin = 0; spin < kSpins; ++spin) {
-      const unsigned now = state_.load(std::memory_order_acquire);
-      if (now != state) return now;
-      pause();
-    }
+    constexpr auto kSpinTime = std::chrono::microseconds(100);
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
+    do {
+      for (int spin = 0; spin < 64; ++spin) {
+        const unsigned now = state_.load(std::memory_order_acquire);
+        if (now != state) return now;
+        pause();
+      }
+    } while (std::chrono::steady_clock::now() < spinUntil);
     for (;;) {
       state_.wait(state, std::memory_order_acquire);
       const unsigned now = state_.load(std::memory_order_acquire);
