@@ -43,10 +43,20 @@ void DxfScanner::restart() {
   nameHoldsEof_ = false;
 }
 
-EntityScan DxfScanner::nextEntity() {
+EntityScan DxfScanner::nextCornerPair(std::int32_t code, float& value, bool& corner) {
   readLine();
+  const std::string_view line = reader_.line();
+  corner = line.size() == 2 && line[0] == '0' + code / 10 && line[1] == '0' + code % 10;
+  if (!corner) return afterCodeLine();
+  groupCode_ = code;
+  nameHoldsEof_ = false;
+  readLine();
+  corner = readFloat(reader_.line(), value);
+  return EntityScan::NotEntityStart;
+}
+
+EntityScan DxfScanner::afterCodeLine() {
   readGroupCode(reader_.line(), groupCode_);
-  codeLineLength_ = reader_.line().size();
   nameHoldsEof_ = false;
   readLine();  // the value line; the entity name when the code is 0
   if (groupCode_ != 0) return EntityScan::NotEntityStart;

@@ -48,7 +48,14 @@ class DxfScanner {
   bool endReached() const { return reader_.atFileEnd() || nameHoldsEof_; }
 
   /// One scan step: reads a group-code line and its value line.
-  EntityScan nextEntity();
+  EntityScan nextEntity() {
+    readLine();
+    return afterCodeLine();
+  }
+  /// One scan step as nextEntity() takes it, where a face's corner pair of code `code` (10 to
+  /// 33) is due: `corner` tells whether the code line holds exactly the code's two digits,
+  /// which every reading takes for that code, and the value line a number, read into `value`.
+  EntityScan nextCornerPair(std::int32_t code, float& value, bool& corner);
   /// After FaceStart: reads the layer pair and the 62 code line; false when that line is not
   /// 62, and then the color line is not read. Otherwise reads the color line into faceColor
   /// (-1 when it holds no number) and returns true.
@@ -88,8 +95,6 @@ class DxfScanner {
   std::unique_ptr<ByteSource> reopen() { return reader_.reopen(); }
 
   std::string_view lineBuf() const { return reader_.line(); }
-  /// The length of the code line of the last scan step, as kept.
-  std::size_t codeLineLength() const { return codeLineLength_; }
   std::int32_t lineNo() const { return reader_.lineNo(); }
   std::int32_t groupCode() const { return groupCode_; }
   std::string_view entityName() const { return {entityName_, entityNameLength_}; }
@@ -100,9 +105,11 @@ class DxfScanner {
   void setFace(const FaceRecord& face) { face_ = face; }
 
  private:
+  // The rest of a scan step, from its code line just read.
+  EntityScan afterCodeLine();
+
   LineReader reader_;
   std::int32_t groupCode_ = 0;
-  std::size_t codeLineLength_ = 0;
   char entityName_[kEntityNameChars + 1] = {};
   std::size_t entityNameLength_ = 0;
   bool nameHoldsEof_ = false;

@@ -29,15 +29,13 @@ class SurveyScan {
       if (stopAt >= 0 && cornerPair_ == kNoCorners && dxf_.position() == stopAt) {
         return Outcome::Stopped;
       }
-      EntityScan scan = dxf_.nextEntity();
+      const EntityScan scan = cornerPair_ < kNoCorners && index_->keepsCorners()
+                                  ? nextKeepingCorner(cornerPair_)
+                                  : dxf_.nextEntity();
       if (cornerPair_ < kNoCorners) {
         // The pass for this face's color reads these lines as its corners, up to the first code
         // line that differs from the code it expects: none may start an entity in this scan.
-        if (scan != EntityScan::NotEntityStart) {
-          index_->drop();
-        } else if (index_->keepsCorners()) {
-          keepCorner(cornerPair_);
-        }
+        if (scan != EntityScan::NotEntityStart) index_->drop();
         ++cornerPair_;
       }
       if (scan == EntityScan::FaceStart) {
@@ -76,21 +74,23 @@ class SurveyScan {
   std::int32_t endLine() const { return endLine_; }
 
  private:
-  // Reads the pair just scanned as the pass of the face's color would read corner pair
-  // `pair`: a two-digit code line (which every reading takes for the same code) holding the
-  // code expected there, and a value line holding a number. Anything else, which only the
-  // passes in their order can tell the meaning of, gives up the corners.
-  void keepCorner(std::size_t pair) {
+  // The scan step of corner pair `pair` of the face indexed last, which keeps the value when
+  // the pass of the face's color would read it as such without question: a code line of just
+  // the two digits of the code expected there, and a value line holding a number. Anything
+  // else, which only the passes in their order can tell the meaning of, gives up the corners.
+  EntityScan nextKeepingCorner(std::size_t pair) {
     const std::size_t corner = pair / 3;
     const std::size_t axis = pair % 3;
     std::array<float, 4>& values = axis == 0 ? corners_.x : axis == 1 ? corners_.y : corners_.z;
     const auto code = static_cast<std::int32_t>(10 * (axis + 1) + corner);
-    if (dxf_.groupCode() != code || dxf_.codeLineLength() != 2 ||
-        !readFloat(dxf_.lineBuf(), values[corner])) {
+    bool kept = false;
+    const EntityScan scan = dxf_.nextCornerPair(code, values[corner], kept);
+    if (!kept) {
       index_->dropCorners();
     } else if (pair == kNoCorners - 1) {
       index_->addCorners(corners_);
     }
+    return scan;
   }
 
   Outcome fail(Failure failure, std::int32_t number) {
