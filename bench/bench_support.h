@@ -121,6 +121,31 @@ Timing timeRepeated(int repeat, Pass&& pass, Result& result) {
   return {seconds.front(), seconds[seconds.size() / 2]};
 }
 
+/// Times two passes taken in turn, so that both meet the same moments of a busy machine: each
+/// runs once to warm up and then `repeat` times, one after the other. Leaves the last result of
+/// each pass in its result.
+template <class PassA, class ResultA, class PassB, class ResultB>
+std::pair<Timing, Timing> timeInTurn(int repeat, PassA&& passA, ResultA& resultA, PassB&& passB,
+                                     ResultB& resultB) {
+  resultA = passA();
+  resultB = passB();
+  std::vector<double> secondsA;
+  std::vector<double> secondsB;
+  for (int i = 0; i < repeat; ++i) {
+    auto start = Clock::now();
+    resultA = passA();
+    auto between = Clock::now();
+    resultB = passB();
+    secondsA.push_back(std::chrono::duration<double>(between - start).count());
+    secondsB.push_back(std::chrono::duration<double>(Clock::now() - between).count());
+  }
+  auto timing = [](std::vector<double>& seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    return Timing{seconds.front(), seconds[seconds.size() / 2]};
+  };
+  return {timing(secondsA), timing(secondsB)};
+}
+
 /// Writes a generated drawing to `path`; prints what was written. False when it failed.
 inline bool generateDrawing(const std::string& path, const tools::DrawingOptions& options,
                             const char* program) {

@@ -10,8 +10,9 @@
 // with 64 colors, and 100 MB with 16 colors in the layout of today's CAD programs. Each drawing
 // is generated in a fresh temporary folder, converted once to warm the page cache and then N
 // times (default 3), and removed at the end. The color survey alone (the first scan of every
-// conversion, without its index of the faces) is timed on the same drawing in the same way, and
-// the conversion's time is given as a multiple of it.
+// conversion, without its index of the faces) is timed on the same drawing, each survey right
+// before a conversion so that both meet the same moments of a busy machine, and the
+// conversion's time is given as a multiple of it.
 //
 // A drawing in the layout of today's CAD programs (--modern: handles, subclass markers, layer
 // colors, a block inserted again and again) is read by the reader of any layout, once: its
@@ -178,16 +179,14 @@ bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
   if (ok) {
     const std::string document = (folder / "drawing.x3d").string();
     bool surveyed = false;
-    facetor::bench::Timing survey = facetor::bench::timeRepeated(
+    bool converted = false;
+    const auto [survey, timing] = facetor::bench::timeInTurn(
         repeat,
         [&] {
           facetor::DxfScanner scanner;
           return scanner.open(drawing) && static_cast<bool>(facetor::surveyColors(scanner));
         },
-        surveyed);
-    bool converted = false;
-    facetor::bench::Timing timing = facetor::bench::timeRepeated(
-        repeat, [&] { return convertOnce(drawing, document); }, converted);
+        surveyed, [&] { return convertOnce(drawing, document); }, converted);
     ok = converted && surveyed;
     std::error_code error;
     const auto input = std::filesystem::file_size(drawing, error);
