@@ -82,7 +82,8 @@ bool DxfScanner::readFaceHeader() {
   return true;
 }
 
-bool DxfScanner::readCorners() {
+template <class ReadValue>
+bool DxfScanner::readCornerPairs(ReadValue&& readValue) {
   bool complete = true;
   for (std::int32_t corner = 0; corner < 4; ++corner) {
     for (std::int32_t axis = 10; axis <= 30; axis += 10) {
@@ -91,36 +92,30 @@ bool DxfScanner::readCorners() {
       if (groupCode_ != axis + corner) return false;
       readLine();
       std::array<float, 4>& values = axis == 10 ? face_.x : axis == 20 ? face_.y : face_.z;
-      complete &= readFloat(reader_.line(), values[static_cast<std::size_t>(corner)]);
+      complete &= readValue(static_cast<std::size_t>(corner), values);
     }
   }
   cornersComplete_ = complete;
   return true;
 }
 
+bool DxfScanner::readCorners() {
+  return readCornerPairs([this](std::size_t corner, std::array<float, 4>& values) {
+    return readFloat(reader_.line(), values[corner]);
+  });
+}
+
 bool DxfScanner::readCornersForCount(int& triangles) {
-  bool complete = true;
   bool differs = false;  // the fourth corner differs from the third in an axis read so far
-  for (std::int32_t corner = 0; corner < 4; ++corner) {
-    for (std::int32_t axis = 10; axis <= 30; axis += 10) {
-      readLine();
-      readInt(reader_.line(), groupCode_);
-      if (groupCode_ != axis + corner) return false;
-      readLine();
-      std::array<float, 4>& values = axis == 10 ? face_.x : axis == 20 ? face_.y : face_.z;
-      // The first two corners never count; the fourth needs no more reading once it differs.
-      if (corner < 2 || (corner == 3 && differs)) {
-        complete &= holdsNumber(reader_.line());
-        continue;
-      }
-      const auto c = static_cast<std::size_t>(corner);
-      complete &= readFloat(reader_.line(), values[c]);
-      if (corner == 3) differs = values[3] != values[2];
-    }
-  }
-  cornersComplete_ = complete;
+  const bool read = readCornerPairs([&](std::size_t corner, std::array<float, 4>& values) {
+    // The first two corners never count; the fourth needs no more reading once it differs.
+    if (corner < 2 || (corner == 3 && differs)) return holdsNumber(reader_.line());
+    const bool number = readFloat(reader_.line(), values[corner]);
+    if (corner == 3) differs = values[3] != values[2];
+    return number;
+  });
   triangles = differs ? 2 : 1;
-  return true;
+  return read;
 }
 
 }  // namespace facetor

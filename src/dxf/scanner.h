@@ -107,6 +107,11 @@ class DxfScanner {
  private:
   // The rest of a scan step, from its code line just read.
   EntityScan afterCodeLine();
+  // Reads the twelve corner pairs up to the first code line that differs from the code
+  // expected; readValue(corner, values) reads each value line, the face record's values of its
+  // axis at hand, and tells whether it held a number.
+  template <class ReadValue>
+  bool readCornerPairs(ReadValue&& readValue);
 
   LineReader reader_;
   std::int32_t groupCode_ = 0;

@@ -354,6 +354,28 @@ class SharedWriter {
   std::vector<Deferred> deferred_;
 };
 
+// Writes the group of `color` from its `count` faces, faceAt(i) giving the i-th in file order,
+// each read whole: both passes of the color would find exactly these faces, and the index list
+// follows from their count. Leaves the face record as the color's point pass leaves it, for
+// the passes after these.
+template <class FaceAt>
+void writeGroup(SharedWriter& lines, DxfScanner& dxf, std::int32_t color, std::size_t count,
+                FaceAt&& faceAt, ColorGroupsResult& groups) {
+  std::int64_t triangles = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const FaceRecord face = faceAt(i).record();
+    triangles += trianglesOf(face);
+    updateHeights(groups.halfSize, face);
+  }
+  lines.head(color);
+  lines.indexLines(triangles);
+  lines.pointsStart();
+  lines.points(count, faceAt);
+  lines.tail(color);
+  groups.triangles += triangles;
+  dxf.setFace(faceAt(count - 1).record());
+}
+
 // Writes every color's group from the corners the survey kept in its index, so that the
 // drawing is not read again. Each face's corner values all hold numbers: both passes of a
 // color would find exactly its faces as kept.
@@ -386,20 +408,9 @@ void writeKept(DxfScanner& dxf, const FaceIndex& index, const ColorTable& colors
     const std::uint32_t* faces = order.data() + start[appearance];
     const std::size_t count = start[appearance + 1] - start[appearance];
     if (count == 0) continue;
-    auto faceAt = [&](std::size_t i) -> const FaceCorners& { return corners[faces[i]]; };
-    std::int64_t triangles = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const FaceRecord face = faceAt(i).record();
-      triangles += trianglesOf(face);
-      updateHeights(groups.halfSize, face);
-    }
-    lines.head(color);
-    lines.indexLines(triangles);
-    lines.pointsStart();
-    lines.points(count, faceAt);
-    lines.tail(color);
-    groups.triangles += triangles;
-    dxf.setFace(faceAt(count - 1).record());
+    writeGroup(
+        lines, dxf, color, count,
+        [&](std::size_t i) -> const FaceCorners& { return corners[faces[i]]; }, groups);
     if (out.failed()) break;
   }
   dxf.setLineNo(index.endLine());
@@ -427,21 +438,9 @@ bool writeGathered(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const Fa
     const FaceCorners* begin = gathering.begin(appearance);
     const FaceCorners* end = gathering.end(appearance);
     if (begin == end) continue;
-    std::int64_t triangles = 0;
-    for (const FaceCorners* face = begin; face != end; ++face) {
-      const FaceRecord record = face->record();
-      triangles += trianglesOf(record);
-      updateHeights(groups.halfSize, record);
-    }
-
-    lines.head(color);
-    lines.indexLines(triangles);
-    lines.pointsStart();
-    lines.points(begin, end);
-    lines.tail(color);
-    groups.triangles += triangles;
-    // The face record as the color's point pass leaves it, for the passes after these.
-    dxf.setFace((end - 1)->record());
+    writeGroup(
+        lines, dxf, color, static_cast<std::size_t>(end - begin),
+        [begin](std::size_t i) -> const FaceCorners& { return begin[i]; }, groups);
   }
   dxf.setLineNo(index.endLine());
   return true;
