@@ -160,8 +160,8 @@ TEST(NumbersTest, ReadFloatRoundsEveryDecimalText) {
   // range.
   const std::string_view kCharacters = "0123456789..e";
   for (int i = 0; i < 200000; ++i) {
-    std::string number(1 + random() % 9, ' ');
-    for (char& c : number) c = kCharacters[random() % kCharacters.size()];
+    std::string number(static_cast<std::size_t>(1 + random() % 9), ' ');
+    for (char& c : number) c = kCharacters[static_cast<std::size_t>(random() % kCharacters.size())];
     const bool starts =
         (number[0] >= '0' && number[0] <= '9') ||
         (number.size() > 1 && number[0] == '.' && number[1] >= '0' && number[1] <= '9');
