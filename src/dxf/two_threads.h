@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -62,9 +64,14 @@ class Worker {
  private:
   enum State : unsigned { kIdle, kBusy, kStopping };
 
+  // The state changes under the lock, so that a side about to sleep either sees the change or
+  // is woken by it.
   void signal(State state) {
-    state_.store(state, std::memory_order_release);
-    state_.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      state_.store(state, std::memory_order_release);
+    }
+    changed_.notify_all();
   }
 
   // Waits until the state differs from `state`, and returns the new one.
@@ -78,11 +85,9 @@ class Worker {
         pause();
       }
     } while (std::chrono::steady_clock::now() < spinUntil);
-    for (;;) {
-      state_.wait(state, std::memory_order_acquire);
-      const unsigned now = state_.load(std::memory_order_acquire);
-      if (now != state) return now;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return state_.load(std::memory_order_acquire) != state; });
+    return state_.load(std::memory_order_acquire);
   }
 
   static void pause() {
@@ -101,6 +106,8 @@ class Worker {
   }
 
   std::atomic<unsigned> state_{kIdle};
+  std::mutex mutex_;
+  std::condition_variable changed_;
   std::function<void()> work_;
   std::thread thread_;  // last: it starts once the members it uses are made
 };
