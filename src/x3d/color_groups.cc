@@ -12,10 +12,6 @@
 namespace facetor {
 namespace {
 
-// The faces kept in memory at once for the colors whose faces are read in one sweep: a third
-// of the index's budget, and no more than 6 MiB.
-std::size_t gatherBytes(const FaceIndex& index) { return index.cornerBudget(); }
-
 void updateHeights(std::int32_t& halfSize, const FaceRecord& face) {
   for (float z : face.z) updateHeight(halfSize, z);
 }
@@ -123,7 +119,7 @@ ColorGroupsResult writeColor(FaceReach& reach, bool indexed, std::int32_t color,
   return result;
 }
 
-// The colors from `first` on whose faces fit the gathering memory together; none when the
+// The colors from `first` on whose faces fit the index's room for corners together; none when the
 // first alone does not.
 std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, std::size_t first) {
   std::size_t faces = 0;
@@ -133,7 +129,7 @@ std::size_t gatherableColors(const FaceIndex& index, const ColorTable& colors, s
     if (found < 0) break;
     auto appearance = static_cast<std::size_t>(found);
     auto count = static_cast<std::uint64_t>(index.faceCount(appearance));
-    if (count > (gatherBytes(index) / sizeof(FaceCorners)) - faces) break;
+    if (count > (index.cornerBudget() / sizeof(FaceCorners)) - faces) break;
     faces += static_cast<std::size_t>(count);
   }
   return end - first;
@@ -500,7 +496,7 @@ bool writeLargeColor(DxfScanner& dxf, DxfScanner* helper, Worker& worker, const 
   lines.head(color);
   lines.indexLines(triangles);
   lines.pointsStart();
-  const std::size_t memoryful = gatherBytes(index) / sizeof(FaceCorners);
+  const std::size_t memoryful = index.cornerBudget() / sizeof(FaceCorners);
   std::vector<FaceCorners> gathered(std::min(memoryful, faces));
   std::int32_t halfSizes[2] = {groups.halfSize, groups.halfSize};
   for (std::size_t from = 0; from < faces; from += gathered.size()) {
