@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
     facetor::DxfScanner scanner;
     scanner.open(options.path);
     std::int64_t count = 0;
+    facetor::FaceRecord face;
     facetor::ScanResult result =
-        scanner.scanColor(color, [&](const facetor::FaceRecord&) { ++count; });
+        scanner.scanColor(color, face, [&](const facetor::FaceRecord&) { ++count; });
     return result == facetor::ScanResult::Ended ? count : -1;
   });
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace facetor {
@@ -30,5 +31,27 @@ struct FaceCorners {
     return face;
   }
 };
+
+/// The number of triangles a face makes: 2, unless corner 3 repeats corner 2 exactly.
+template <class Face>
+int trianglesOf(const Face& face) {
+  const bool second = face.x[3] != face.x[2] || face.y[3] != face.y[2] || face.z[3] != face.z[2];
+  return second ? 2 : 1;
+}
+
+/// Writes the triangles of `face` at `out`, kFloats each: corners 0, 1, 2, and 2, 3, 0 for a
+/// second one. Returns the end.
+template <class Face>
+float* putTriangles(float* out, const Face& face) {
+  static constexpr std::size_t kOrder[6] = {0, 1, 2, 2, 3, 0};
+  const int corners = 3 * trianglesOf(face);
+  for (int i = 0; i < corners; ++i) {
+    const std::size_t c = kOrder[i];
+    *out++ = face.x[c];
+    *out++ = face.y[c];
+    *out++ = face.z[c];
+  }
+  return out;
+}
 
 }  // namespace facetor

@@ -44,13 +44,13 @@ void DxfScanner::restart() {
 }
 
 EntityScan DxfScanner::nextCornerPair(std::int32_t code, float& value, bool& corner) {
-  readLine();
+  reader_.readLine();
   const std::string_view line = reader_.line();
   corner = line.size() == 2 && line[0] == '0' + code / 10 && line[1] == '0' + code % 10;
   if (!corner) return afterCodeLine();
   groupCode_ = code;
   nameHoldsEof_ = false;
-  readLine();
+  reader_.readLine();
   corner = readFloat(reader_.line(), value);
   return EntityScan::NotEntityStart;
 }
@@ -58,7 +58,7 @@ EntityScan DxfScanner::nextCornerPair(std::int32_t code, float& value, bool& cor
 EntityScan DxfScanner::afterCodeLine() {
   readGroupCode(reader_.line(), groupCode_);
   nameHoldsEof_ = false;
-  readLine();  // the value line; the entity name when the code is 0
+  reader_.readLine();  // the value line; the entity name when the code is 0
   if (groupCode_ != 0) return EntityScan::NotEntityStart;
   std::string_view name = reader_.line();
   entityNameLength_ = std::min(name.size(), kEntityNameChars);
@@ -69,29 +69,29 @@ EntityScan DxfScanner::afterCodeLine() {
   return contains(name, kFaceName) ? EntityScan::FaceStart : EntityScan::OtherEntity;
 }
 
-bool DxfScanner::readFaceHeader() {
-  readLine();  // group code 8
-  readLine();  // the layer name
-  readLine();
+bool DxfScanner::readFaceHeader(FaceRecord& face) {
+  reader_.readLine();  // group code 8
+  reader_.readLine();  // the layer name
+  reader_.readLine();
   readInt(reader_.line(), groupCode_);
   if (groupCode_ != 62) return false;
-  readLine();
+  reader_.readLine();
   std::int32_t color = -1;  // a color line without a number is color -1 in every scan
   readInt(reader_.line(), color);
-  face_.color = color;
+  face.color = color;
   return true;
 }
 
 template <class ReadValue>
-bool DxfScanner::readCornerPairs(ReadValue&& readValue) {
+bool DxfScanner::readCornerPairs(FaceRecord& face, ReadValue&& readValue) {
   bool complete = true;
   for (std::int32_t corner = 0; corner < 4; ++corner) {
     for (std::int32_t axis = 10; axis <= 30; axis += 10) {
-      readLine();
+      reader_.readLine();
       readInt(reader_.line(), groupCode_);
       if (groupCode_ != axis + corner) return false;
-      readLine();
-      std::array<float, 4>& values = axis == 10 ? face_.x : axis == 20 ? face_.y : face_.z;
+      reader_.readLine();
+      std::array<float, 4>& values = axis == 10 ? face.x : axis == 20 ? face.y : face.z;
       complete &= readValue(static_cast<std::size_t>(corner), values);
     }
   }
@@ -99,15 +99,15 @@ bool DxfScanner::readCornerPairs(ReadValue&& readValue) {
   return true;
 }
 
-bool DxfScanner::readCorners() {
-  return readCornerPairs([this](std::size_t corner, std::array<float, 4>& values) {
+bool DxfScanner::readCorners(FaceRecord& face) {
+  return readCornerPairs(face, [this](std::size_t corner, std::array<float, 4>& values) {
     return readFloat(reader_.line(), values[corner]);
   });
 }
 
-bool DxfScanner::readCornersForCount(int& triangles) {
+bool DxfScanner::readCornersForCount(FaceRecord& face, int& triangles) {
   bool differs = false;  // the fourth corner differs from the third in an axis read so far
-  const bool read = readCornerPairs([&](std::size_t corner, std::array<float, 4>& values) {
+  const bool read = readCornerPairs(face, [&](std::size_t corner, std::array<float, 4>& values) {
     // The first two corners never count; the fourth needs no more reading once it differs.
     if (corner < 2 || (corner == 3 && differs)) return holdsNumber(reader_.line());
     const bool number = readFloat(reader_.line(), values[corner]);

@@ -16,8 +16,9 @@ enum class ScanResult { Ended, CornerMismatch };
 
 /// The reader shared by every scan of a DXF file. It reads the file as code/value pairs: a
 /// group-code line and then its value line, which is the entity name when the code reads as
-/// +0.0. A value line is never taken for a group code. Every scan starts at the first line,
-/// and nothing is kept between scans but the one face record.
+/// +0.0. A value line is never taken for a group code. Every scan starts at the first line; the
+/// face record that faces are read into is the caller's, so that what one scan leaves in it
+/// (the values a corner without a number keeps) goes on to the next as the caller decides.
 ///
 /// The accepted 3DFACE layout, from its group-code-0 line: the "3DFACE" name line, a layer
 /// pair (not examined), group code 62 and the color index, then the twelve pairs 10, 20, 30,
@@ -41,40 +42,38 @@ class DxfScanner {
   /// Back to the first line: lineNo and groupCode 0, end-of-file indicator and end test clear.
   void restart();
 
-  /// One read attempt of one physical line; see LineReader::readLine.
-  bool readLine() { return reader_.readLine(); }
-  bool atFileEnd() const { return reader_.atFileEnd(); }
-  /// The end test: the end of the file was reached, or the last entity name contains "EOF".
-  bool endReached() const { return reader_.atFileEnd() || nameHoldsEof_; }
-
   /// One scan step: reads a group-code line and its value line.
   EntityScan nextEntity() {
-    readLine();
+    reader_.readLine();
     return afterCodeLine();
   }
   /// One scan step as nextEntity() takes it, where a face's corner pair of code `code` (10 to
   /// 33) is due: `corner` tells whether the code line holds exactly the code's two digits,
   /// which every reading takes for that code, and the value line a number, read into `value`.
   EntityScan nextCornerPair(std::int32_t code, float& value, bool& corner);
+  /// The end test: the end of the file was reached, or the last entity name contains "EOF".
+  bool endReached() const { return reader_.atFileEnd() || nameHoldsEof_; }
+
   /// After FaceStart: reads the layer pair and the 62 code line; false when that line is not
-  /// 62, and then the color line is not read. Otherwise reads the color line into faceColor
-  /// (-1 when it holds no number) and returns true.
-  bool readFaceHeader();
-  /// After a true readFaceHeader: reads the twelve corner pairs into the face record; false at
-  /// the first code line that differs from the expected code, which groupCode and lineNo then
-  /// identify.
-  bool readCorners();
+  /// 62, and then the color line is not read. Otherwise reads the color line into `face`'s
+  /// color (-1 when it holds no number) and returns true.
+  bool readFaceHeader(FaceRecord& face);
+  /// After a true readFaceHeader: reads the twelve corner pairs into `face`; false at the first
+  /// code line that differs from the expected code, which groupCode and lineNo then identify.
+  /// A value line without a number leaves its value in `face` as it was.
+  bool readCorners(FaceRecord& face);
   /// Reads the twelve corner pairs as readCorners() does, with the same outcome and
-  /// cornersComplete(), but into the face record only the values that tell the face's
-  /// triangles: 2 when its fourth corner differs from its third, else 1, in `triangles`.
-  bool readCornersForCount(int& triangles);
+  /// cornersComplete(), but into `face` only the values that tell the face's triangles: 2 when
+  /// its fourth corner differs from its third, else 1, in `triangles`.
+  bool readCornersForCount(FaceRecord& face, int& triangles);
   /// True when every value line of the last corners read held a number.
   bool cornersComplete() const { return cornersComplete_; }
 
-  /// The scan loop of one output pass: calls onFace(const FaceRecord&) for every complete face
-  /// of `color`. Faces of other colors, and faces whose fifth line is not 62, are passed over.
+  /// The scan loop of one pass over the whole drawing: calls onFace(const FaceRecord&) for
+  /// every complete face of `color`, read into `face`. Faces of other colors, and faces whose
+  /// fifth line is not 62, are passed over.
   template <class OnFace>
-  ScanResult scanColor(std::int32_t color, OnFace&& onFace);
+  ScanResult scanColor(std::int32_t color, FaceRecord& face, OnFace&& onFace);
 
   /// Where the next line starts in the drawing, for reading it again out of order.
   std::int64_t position() const { return reader_.position(); }
@@ -87,22 +86,14 @@ class DxfScanner {
     groupCode_ = 62;
     return reader_.seek(position, lineNo);
   }
-  /// Sets the line count, as a scan that ended at line `lineNo` leaves it.
-  void setLineNo(std::int32_t lineNo) { reader_.setLineNo(lineNo); }
   /// What tells whether the drawing changed since an earlier scan; none when it cannot tell.
   std::optional<SourceStamp> stamp() { return reader_.stamp(); }
   /// A second reader of the drawing's bytes, for another scanner; null when there is none.
   std::unique_ptr<ByteSource> reopen() { return reader_.reopen(); }
 
-  std::string_view lineBuf() const { return reader_.line(); }
   std::int32_t lineNo() const { return reader_.lineNo(); }
   std::int32_t groupCode() const { return groupCode_; }
   std::string_view entityName() const { return {entityName_, entityNameLength_}; }
-  std::int32_t faceColor() const { return face_.color; }
-  void setFaceColor(std::int32_t color) { face_.color = color; }
-  const FaceRecord& face() const { return face_; }
-  /// Puts `face` in the face record, as the reads that would have left it there do.
-  void setFace(const FaceRecord& face) { face_ = face; }
 
  private:
   // The rest of a scan step, from its code line just read.
@@ -111,7 +102,7 @@ class DxfScanner {
   // expected; readValue(corner, values) reads each value line, the face record's values of its
   // axis at hand, and tells whether it held a number.
   template <class ReadValue>
-  bool readCornerPairs(ReadValue&& readValue);
+  bool readCornerPairs(FaceRecord& face, ReadValue&& readValue);
 
   LineReader reader_;
   std::int32_t groupCode_ = 0;
@@ -119,18 +110,17 @@ class DxfScanner {
   std::size_t entityNameLength_ = 0;
   bool nameHoldsEof_ = false;
   bool cornersComplete_ = true;
-  FaceRecord face_;
 };
 
 template <class OnFace>
-ScanResult DxfScanner::scanColor(std::int32_t color, OnFace&& onFace) {
+ScanResult DxfScanner::scanColor(std::int32_t color, FaceRecord& face, OnFace&& onFace) {
   for (;;) {
     if (nextEntity() == EntityScan::FaceStart) {
-      if (!readFaceHeader()) {
-        readLine();  // the face's color line, so that the next read is a group code again
-      } else if (face_.color == color) {
-        if (!readCorners()) return ScanResult::CornerMismatch;
-        onFace(static_cast<const FaceRecord&>(face_));
+      if (!readFaceHeader(face)) {
+        reader_.readLine();  // the face's color line, so that the next read is a group code again
+      } else if (face.color == color) {
+        if (!readCorners(face)) return ScanResult::CornerMismatch;
+        onFace(static_cast<const FaceRecord&>(face));
       }
     }
     if (endReached()) return ScanResult::Ended;

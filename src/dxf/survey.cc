@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "dxf/numbers.h"
-#include "dxf/two_threads.h"
+#include "parallel/worker.h"
 
 namespace facetor {
 namespace {
 
-// The twelve code/value pairs of a face's corners.
-constexpr std::size_t kNoCorners = 12;
+// The code/value pairs of a face's corners: x, y and z of four corners.
+constexpr std::size_t kCornerPairs = 12;
 
 // The survey loop over the lines of one scanner, from where it stands.
 class SurveyScan {
@@ -26,13 +26,13 @@ class SurveyScan {
   // start at byte stopAt with no face's corners still to be checked.
   Outcome run(std::int64_t stopAt = -1) {
     for (;;) {
-      if (stopAt >= 0 && cornerPair_ == kNoCorners && dxf_.position() == stopAt) {
+      if (stopAt >= 0 && cornerPair_ == kCornerPairs && dxf_.position() == stopAt) {
         return Outcome::Stopped;
       }
-      const EntityScan scan = cornerPair_ < kNoCorners && index_->keepsCorners()
+      const EntityScan scan = cornerPair_ < kCornerPairs && index_->keepsCorners()
                                   ? nextKeepingCorner(cornerPair_)
                                   : dxf_.nextEntity();
-      if (cornerPair_ < kNoCorners) {
+      if (cornerPair_ < kCornerPairs) {
         // The pass for this face's color reads these lines as its corners, up to the first code
         // line that differs from the code it expects: none may start an entity in this scan.
         if (scan != EntityScan::NotEntityStart) index_->drop();
@@ -40,8 +40,8 @@ class SurveyScan {
       }
       if (scan == EntityScan::FaceStart) {
         faceSeen_ = true;
-        if (!dxf_.readFaceHeader()) return fail(Failure::WrongColorCode, dxf_.groupCode());
-        const std::int32_t color = dxf_.faceColor();
+        if (!dxf_.readFaceHeader(header_)) return fail(Failure::WrongColorCode, dxf_.groupCode());
+        const std::int32_t color = header_.color;
         if (color > 255) return fail(Failure::ColorAbove255, color);
         auto known = std::find(colors_.begin(), colors_.end(), color);
         if (known == colors_.end()) {
@@ -50,7 +50,6 @@ class SurveyScan {
           }
           known = colors_.insert(colors_.end(), color);
         }
-        dxf_.setFaceColor(-1);
         if (index_ != nullptr && index_->building()) {
           // A face at the end would be read whole by its own color's pass only.
           if (dxf_.endReached()) index_->drop();
@@ -60,7 +59,7 @@ class SurveyScan {
         }
       }
       if (dxf_.endReached()) {
-        if (index_ != nullptr && cornerPair_ < kNoCorners) index_->drop();
+        if (index_ != nullptr && cornerPair_ < kCornerPairs) index_->drop();
         endLine_ = dxf_.lineNo();
         return Outcome::Ended;
       }
@@ -87,7 +86,7 @@ class SurveyScan {
     const EntityScan scan = dxf_.nextCornerPair(code, values[corner], kept);
     if (!kept) {
       index_->dropCorners();
-    } else if (pair == kNoCorners - 1) {
+    } else if (pair == kCornerPairs - 1) {
       index_->addCorners(corners_);
     }
     return scan;
@@ -105,7 +104,8 @@ class SurveyScan {
   std::vector<std::int32_t> colors_;
   bool faceSeen_ = false;
   // The corner pair of the last face that the next scan step reads, while indexing.
-  std::size_t cornerPair_ = kNoCorners;
+  std::size_t cornerPair_ = kCornerPairs;
+  FaceRecord header_;  // the color of the face read last
   FaceCorners corners_{};
   Result failure_;
   std::int32_t endLine_ = 0;
@@ -222,7 +222,6 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
   keepCornersOfSmallDrawing(dxf, index);
   SurveyScan scan(dxf, index);
   if (scan.run() == SurveyScan::Outcome::Failed) return failed(scan.failure(), index);
-  dxf.setFaceColor(-1);
   return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine());
 }
 

@@ -42,19 +42,27 @@ class TriangleList {
     return chunks_[chunk].get() + kFloats * static_cast<std::size_t>(i - start);
   }
 
-  /// Calls onTriangle(const float*) for every triangle in order.
-  template <class OnTriangle>
-  void forEach(OnTriangle&& onTriangle) const {
+  /// Calls onChunk(const float* triangles, std::size_t count) for every run of triangles held
+  /// one after the other, in order.
+  template <class OnChunk>
+  void forEachChunk(OnChunk&& onChunk) const {
     std::int64_t left = count_;
     std::size_t size = kFirstChunk;
     for (const std::unique_ptr<float[]>& chunk : chunks_) {
-      std::size_t n =
+      const auto n =
           static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(size)));
-      for (std::size_t i = 0; i < n; ++i)
-        onTriangle(static_cast<const float*>(chunk.get() + kFloats * i));
+      if (n != 0) onChunk(static_cast<const float*>(chunk.get()), n);
       left -= static_cast<std::int64_t>(n);
       size = std::min(size * 2, kLargestChunk);
     }
+  }
+
+  /// Calls onTriangle(const float*) for every triangle in order.
+  template <class OnTriangle>
+  void forEach(OnTriangle&& onTriangle) const {
+    forEachChunk([&onTriangle](const float* triangles, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) onTriangle(triangles + kFloats * i);
+    });
   }
 
  private:

@@ -7,8 +7,9 @@
 #include "materials/aci_palette.h"
 #include "materials/pseudo_random.h"
 #include "platform/native_path.h"
+#include "dxf/fixed_layout_faces.h"
+#include "dxf/held_triangles.h"
 #include "x3d/document.h"
-#include "x3d/kept_face_groups.h"
 
 namespace facetor {
 
@@ -36,11 +37,11 @@ Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& d
 }
 
 Result Conversion::readWhole(std::unique_ptr<ByteSource> source) {
-  kept_ = std::make_unique<KeptFaces>();
-  AnyLayoutResult read = readAnyLayout(std::move(source), *kept_);
-  keptCount_ = read.count;
-  surveyed_ = read ? keptColors(*kept_) : std::vector<std::int32_t>();
-  if (!read) kept_.reset();
+  held_ = std::make_unique<KeptFaces>();
+  AnyLayoutResult read = readAnyLayout(std::move(source), *held_);
+  heldLineCount_ = read.count;
+  surveyed_ = read ? HeldTriangles::colorsOf(*held_) : std::vector<std::int32_t>();
+  if (!read) held_.reset();
   return read;
 }
 
@@ -49,7 +50,6 @@ Result Conversion::survey() {
   SurveyResult found = surveyColorsOnTwoThreads(dxf_, &index_);
   surveyed_ = std::move(found.colors);
   dxf_.restart();
-  dxf_.setFaceColor(-1);
   return found;
 }
 
@@ -70,16 +70,16 @@ void Conversion::prepareMaterials(std::uint32_t randomSeed, const MaterialOverri
 
 ConversionResult Conversion::write(ByteSink& out, const Settings& settings,
                                    const std::function<LocalTime()>& localTime) {
-  if (kept_ != nullptr) {
-    ConversionResult result = writeX3dDocument(
-        dxfPath_, colors_, settings, localTime, out,
-        [&](OutputBuffer& text) { return writeKeptFaceGroups(*kept_, colors_, text); },
-        [&] { return keptCount_; });
-    kept_.reset();
+  if (held_ != nullptr) {
+    HeldTriangles faces(*held_, heldLineCount_);
+    ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, settings, localTime, out);
+    held_.reset();
     return result;
   }
-  ConversionResult result = writeX3dDocument(dxf_, dxfPath_, colors_, settings, localTime, out,
-                                               &index_);
+  std::vector<std::int32_t> order;
+  for (const ColorRecord& record : colors_) order.push_back(record.color);
+  FixedLayoutFaces faces(dxf_, index_, std::move(order));
+  ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, settings, localTime, out);
   dxf_.close();
   return result;
 }

@@ -92,21 +92,9 @@ std::string escapeAttribute(std::string_view text) {
   return escaped;
 }
 
-ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
+ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
-                                  const FaceIndex* index) {
-  return writeX3dDocument(
-      dxfPath, colors, settings, localTime, sink,
-      [&](OutputBuffer& out) { return writeColorGroups(dxf, colors, dxfPath, out, index); },
-      [&] { return dxf.lineNo(); });
-}
-
-ConversionResult writeX3dDocument(std::string_view dxfPath, const ColorTable& colors,
-                                  const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
-                                  const ColorGroupsWriter& writeGroups,
-                                  const std::function<std::int32_t()>& linesParsed) {
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink) {
   auto now = [&] { return localTime ? localTime() : LocalTime{1970, 1, 1, 0, 0, 0}; };
   OutputBuffer out(sink);
   out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
@@ -141,8 +129,8 @@ ConversionResult writeX3dDocument(std::string_view dxfPath, const ColorTable& co
   out.write("<Transform DEF='wholeObject'>\r\n");
 
   ConversionResult result;
-  ColorGroupsResult groups = writeGroups(out);
-  const std::int32_t lines = linesParsed();
+  ColorGroupsResult groups = writeColorGroups(faces, colors, dxfPath, out);
+  const std::int32_t lines = faces.lineCount();
   if (groups) {
     writeSceneTail(out, groups.halfSize, settings);
     out.write("</Scene>\r\n</X3D>\r\n<!-- ");

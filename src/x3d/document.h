@@ -1,16 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include <functional>
-
-#include "dxf/face_index.h"
-#include "dxf/scanner.h"
+#include "dxf/face_source.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
-#include "x3d/color_groups.h"
-#include "x3d/output_buffer.h"
 
 namespace facetor {
 
@@ -23,27 +19,16 @@ inline constexpr std::string_view kCreditLine =
 inline constexpr std::string_view kContactAddress = "facetor@example.org";
 
 /// Writes the whole X3D document into `sink`: head, switch comment, one material prototype per
-/// color, the color groups inside the whole-object transform, the scene tail, the end of the
-/// scene and the summary comment. `dxfPath` is the drawing's name in the head; `localTime` is
-/// read once for the time and once more for the date (no clock: midnight, 1970-01-01).
+/// color, the color groups of `faces` inside the whole-object transform, the scene tail, the
+/// end of the scene and the summary comment with the line count of `faces`. `dxfPath` is the
+/// drawing's name in the head; `localTime` is read once for the time and once more for the
+/// date (no clock: midnight, 1970-01-01).
 ///
 /// Fails as writeColorGroups does, the document then ending where it stopped, or with
 /// WriteFailed when the sink refused any of it.
-ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
+ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
                                   const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
-                                  const FaceIndex* index = nullptr);
-
-/// Writes the color groups of a document; see writeColorGroups.
-using ColorGroupsWriter = std::function<ColorGroupsResult(OutputBuffer& out)>;
-
-/// As above, with the groups written by `writeGroups` and the summary's line count taken from
-/// `linesParsed` once they are written.
-ConversionResult writeX3dDocument(std::string_view dxfPath, const ColorTable& colors,
-                                  const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
-                                  const ColorGroupsWriter& writeGroups,
-                                  const std::function<std::int32_t()>& linesParsed);
+                                  const std::function<LocalTime()>& localTime, ByteSink& sink);
 
 /// The four settings switches as eight characters "0" or "1": "0001", then whether a settings
 /// file was read, whether it carried the header, and the scale box and rotation switches.

@@ -1,7 +1,9 @@
 #include "x3d/group_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace facetor {
 
@@ -63,32 +65,42 @@ char* IndexLineCounter::next(char* out) {
   return out + 5;
 }
 
-// Each corner is formatted once and copied where it repeats.
-char* pointLines(char* out, const FaceRecord& face, int triangles) {
-  char corner[4][kPointLineChars];
-  std::size_t length[4];
-  int corners = triangles == 2 ? 4 : 3;
-  for (int i = 0; i < corners; ++i) {
-    auto c = static_cast<std::size_t>(i);
-    length[c] = static_cast<std::size_t>(formatPoint(corner[c], face.x[c], face.y[c], face.z[c]) -
-                                         corner[c]);
-  }
-  static constexpr std::size_t kOrder[6] = {0, 1, 2, 2, 3, 0};
-  for (int i = 0; i < 3 * triangles; ++i) {
-    std::size_t c = kOrder[i];
-    std::memcpy(out, corner[c], length[c]);
-    out += length[c];
+char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize) {
+  const float* before = nullptr;
+  const char* beforeLine[3] = {};
+  std::size_t beforeLength[3] = {};
+  for (std::size_t i = 0; i < count; ++i) {
+    const float* triangle = triangles + 9 * i;
+    const char* line[3];
+    std::size_t length[3];
+    for (int c = 0; c < 3; ++c) {
+      const float* corner = triangle + 3 * c;
+      raiseHeight(halfSize, corner[2]);
+      int same = -1;
+      for (int b = 0; before != nullptr && b < 3 && same < 0; ++b) {
+        if (std::memcmp(before + 3 * b, corner, 3 * sizeof(float)) == 0) same = b;
+      }
+      line[c] = out;
+      if (same >= 0) {
+        std::memcpy(out, beforeLine[same], beforeLength[same]);
+        out += beforeLength[same];
+      } else {
+        out = formatPoint(out, corner[0], corner[1], corner[2]);
+      }
+      length[c] = static_cast<std::size_t>(out - line[c]);
+    }
+    before = triangle;
+    std::copy(line, line + 3, beforeLine);
+    std::copy(length, length + 3, beforeLength);
   }
   return out;
 }
 
-void writeIndexLines(OutputBuffer& out, std::int64_t triangles) {
-  IndexLineCounter lines;
-  for (std::int64_t k = 0; k < triangles; k += 2) {
-    char* text = out.reserve(kFaceChars);
-    text = lines.next(text);
-    if (k + 1 < triangles) text = lines.next(text);
-    out.commit(text);
+void raiseHeight(std::int32_t& halfSize, float z) {
+  if (static_cast<double>(halfSize) < z) {
+    constexpr double kBeyondInt32 = 2147483648.0;
+    halfSize =
+        z >= kBeyondInt32 ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(z);
   }
 }
 

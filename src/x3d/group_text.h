@@ -3,14 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dxf/face_record.h"
 #include "x3d/number_text.h"
 #include "x3d/output_buffer.h"
 
 namespace facetor {
 
-/// Room for one face's lines: up to six point lines, or two index lines.
-inline constexpr std::size_t kFaceChars = 6 * kPointLineChars;
+/// Room for the point lines of one triangle.
+inline constexpr std::size_t kTriangleChars = 3 * kPointLineChars;
+/// Room for one index line: three numbers of up to kIndexDigits digits, the blanks and "-1".
+inline constexpr std::size_t kIndexDigits = 24;
+inline constexpr std::size_t kIndexLineChars = 3 * kIndexDigits + 7;
 
 /// The text of one color group, in the order it is written: the head opens the transform named
 /// after the color and its index list, the index lines follow, then the point list opens, the
@@ -30,22 +32,26 @@ class IndexLineCounter {
   /// Starts at the line of triangle `first`.
   explicit IndexLineCounter(std::int64_t first);
 
-  /// Writes the line of the next triangle. Returns the end; at most kFaceChars / 2 are written.
+  /// Writes the line of the next triangle. Returns the end; at most kIndexLineChars are
+  /// written.
   char* next(char* out);
 
  private:
   char* writeNumber(char* out);
 
-  static constexpr std::size_t kDigits = 24;
+  static constexpr std::size_t kDigits = kIndexDigits;
   char digits_[kDigits] = {};  // the next point number, right-aligned
   std::size_t length_ = 1;
 };
 
-/// Writes the index lines of `triangles` triangles, the first numbered 0.
-void writeIndexLines(OutputBuffer& out, std::int64_t triangles);
+/// Writes the point lines of `count` triangles, TriangleChunk::kFloats floats each at
+/// `triangles`, and raises `halfSize` to their heights as raiseHeight does. Returns the end;
+/// at most kTriangleChars a triangle are written. A corner equal to one of the triangle
+/// before it (two are, in the second triangle of a four-cornered face) is copied from its line.
+char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize);
 
-/// Writes the point lines of a face's `triangles` (1 or 2) triangles: corners 0, 1, 2, and
-/// 2, 3, 0 for a second one. Returns the end; at most kFaceChars are written.
-char* pointLines(char* out, const FaceRecord& face, int triangles);
+/// Raises `halfSize` to the integer part of `z` when z is larger, saturating at the largest
+/// 32-bit integer. The result does not depend on the order of the values.
+void raiseHeight(std::int32_t& halfSize, float z);
 
 }  // namespace facetor

@@ -1,0 +1,121 @@
+#include "dxf/face_sweeps.h"
+
+namespace facetor {
+
+std::int64_t HeldFaces::triangles() const {
+  std::int64_t triangles = 0;
+  for (std::size_t i = 0; i < count; ++i) triangles += trianglesOf(at(i));
+  return triangles;
+}
+
+void SurveyCorners::sort(const FaceIndex& index) {
+  corners_ = &index.corners();
+  start_.assign(FaceIndex::kColors + 1, 0);
+  for (std::size_t appearance = 0; appearance < FaceIndex::kColors; ++appearance) {
+    start_[appearance + 1] =
+        start_[appearance] + static_cast<std::size_t>(index.faceCount(appearance));
+  }
+  order_.resize(corners_->size());
+  std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
+  std::uint32_t face = 0;
+  index.forEach([&](std::size_t appearance, std::int64_t, std::int32_t) {
+    order_[next[appearance]++] = face++;
+    return true;
+  });
+}
+
+HeldFaces SurveyCorners::facesOf(std::size_t appearance) const {
+  return {corners_->data(), order_.data() + start_[appearance],
+          start_[appearance + 1] - start_[appearance]};
+}
+
+std::size_t Batch::colorsFitting(const FaceIndex& index, const std::vector<std::int32_t>& colors,
+                                 std::size_t first) {
+  const std::size_t room = index.cornerBudget() / sizeof(FaceCorners);
+  std::size_t faces = 0;
+  std::size_t end = first;
+  for (; end < colors.size(); ++end) {
+    const int found = index.appearanceOf(colors[end]);
+    if (found < 0) break;
+    const auto count = static_cast<std::uint64_t>(index.faceCount(static_cast<std::size_t>(found)));
+    if (count > room - faces) break;
+    faces += static_cast<std::size_t>(count);
+  }
+  return end - first;
+}
+
+Batch::Batch(const FaceIndex& index, const std::vector<std::int32_t>& colors, std::size_t first,
+             std::size_t count)
+    : index_(index), start_(FaceIndex::kColors), wanted_(FaceIndex::kColors) {
+  for (std::size_t slot = first; slot < first + count; ++slot) {
+    const auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[slot]));
+    wanted_[appearance] = true;
+    start_[appearance] = faces_;
+    faces_ += static_cast<std::size_t>(index.faceCount(appearance));
+  }
+  read_.resize(faces_);
+}
+
+bool Batch::read(DxfScanner& dxf, DxfScanner* helper, Worker& worker) {
+  std::vector<std::size_t> next = start_;
+  if (helper == nullptr || faces_ < 2 * kLeastSharedFaces) return readFaces(dxf, 0, faces_, next);
+  // Where the later half starts in each color's share.
+  const std::size_t half = faces_ / 2;
+  std::vector<std::size_t> nextAfterHalf = start_;
+  std::size_t ordinal = 0;
+  index_.forEach([&](std::size_t appearance, std::int64_t, std::int32_t) {
+    if (!wanted_[appearance]) return true;
+    ++nextAfterHalf[appearance];
+    return ++ordinal < half;
+  });
+  bool first = false;
+  bool second = false;
+  worker.inParallel([&] { second = readFaces(*helper, half, faces_, nextAfterHalf); },
+                    [&] { first = readFaces(dxf, 0, half, next); });
+  return first && second;
+}
+
+// Reads the wanted faces with ordinals `from` to `to` (counted over the wanted faces in
+// drawing order) into their places, `next` telling the next place of each color.
+bool Batch::readFaces(DxfScanner& dxf, std::size_t from, std::size_t to,
+                      std::vector<std::size_t>& next) {
+  std::size_t ordinal = 0;
+  bool whole = true;
+  index_.forEach([&](std::size_t appearance, std::int64_t position, std::int32_t line) {
+    if (!wanted_[appearance]) return true;
+    if (ordinal++ < from) return true;
+    dxf.seekCorners(position, line);
+    FaceRecord face;
+    whole = dxf.readCorners(face) && dxf.cornersComplete();
+    if (whole) read_[next[appearance]++] = FaceCorners(face);
+    return whole && ordinal < to;
+  });
+  return whole;
+}
+
+HeldFaces Batch::facesOf(std::size_t appearance) const {
+  return {read_.data() + start_[appearance], nullptr,
+          static_cast<std::size_t>(index_.faceCount(appearance))};
+}
+
+LargeColor::LargeColor(const FaceIndex& index, std::int32_t color)
+    : index_(index),
+      color_(color),
+      appearance_(static_cast<std::size_t>(index.appearanceOf(color))),
+      faces_(static_cast<std::size_t>(index.faceCount(appearance_))) {}
+
+bool LargeColor::count(DxfScanner& dxf, DxfScanner* helper, Worker& worker) {
+  std::int64_t tallies[2] = {0, 0};
+  auto tally = [&tallies, &dxf](std::size_t, DxfScanner& reader) {
+    FaceRecord face;
+    int triangles = 0;
+    if (!reader.readCornersForCount(face, triangles) || !reader.cornersComplete()) return false;
+    tallies[&reader == &dxf ? 0 : 1] += triangles;
+    return true;
+  };
+  if (readShared(dxf, helper, worker, 0, faces_, tally) != nullptr) return false;
+  triangles_ = tallies[0] + tallies[1];
+  return true;
+}
+
+}  // namespace facetor

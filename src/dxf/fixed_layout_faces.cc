@@ -1,0 +1,192 @@
+#include "dxf/fixed_layout_faces.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace facetor {
+namespace {
+
+// Faces turned into triangles at a time.
+constexpr std::size_t kChunkFaces = 4096;
+
+// Collects the triangles of faces and hands them on a chunk at a time.
+class Chunker {
+ public:
+  explicit Chunker(const FaceSource::OnChunk& onChunk)
+      : onChunk_(onChunk), triangles_(new float[2 * kChunkFaces * TriangleChunk::kFloats]) {
+    end_ = triangles_.get();
+  }
+
+  template <class Face>
+  void add(const Face& face) {
+    end_ = putTriangles(end_, face);
+    if (++faces_ == kChunkFaces) flush();
+  }
+
+  void flush() {
+    const auto count =
+        static_cast<std::int64_t>(static_cast<std::size_t>(end_ - triangles_.get()) /
+                                  TriangleChunk::kFloats);
+    if (count != 0) onChunk_(TriangleChunk{count, triangles_.get()});
+    end_ = triangles_.get();
+    faces_ = 0;
+  }
+
+ private:
+  const FaceSource::OnChunk& onChunk_;
+  std::unique_ptr<float[]> triangles_;
+  float* end_;
+  std::size_t faces_ = 0;
+};
+
+// A pass that gives only its triangle count, when there are any.
+void giveCount(std::int64_t triangles, const FaceSource::OnChunk& onChunk) {
+  if (triangles != 0) onChunk(TriangleChunk{triangles, nullptr});
+}
+
+void giveFaces(const HeldFaces& faces, const FaceSource::OnChunk& onChunk) {
+  Chunker chunker(onChunk);
+  for (std::size_t i = 0; i < faces.count; ++i) chunker.add(faces.at(i));
+  chunker.flush();
+}
+
+PassEnd cornerMismatch(const DxfScanner& reader) {
+  PassEnd end;
+  end.failure = Failure::CornerMismatch;
+  end.number = reader.groupCode();
+  end.line = reader.lineNo();
+  end.lineCount = reader.lineNo();
+  return end;
+}
+
+}  // namespace
+
+FixedLayoutFaces::FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index,
+                                   std::vector<std::int32_t> colors)
+    : dxf_(dxf), index_(index), colors_(std::move(colors)) {}
+
+FixedLayoutFaces::~FixedLayoutFaces() = default;
+
+bool FixedLayoutFaces::indexUsable() {
+  if (!indexLost_ && (!index_.usable() || dxf_.stamp() != index_.stamp())) indexLost_ = true;
+  return !indexLost_;
+}
+
+void FixedLayoutFaces::decide() {
+  if (indexUsable() && index_.keepsCorners()) {
+    plan_ = Plan::SurveyCorners;
+    surveyCorners_.sort(index_);
+  } else {
+    plan_ = Plan::Sweeps;
+  }
+}
+
+DxfScanner* FixedLayoutFaces::helper() {
+  if (!helperTried_) {
+    helperTried_ = true;
+    if (std::unique_ptr<ByteSource> source = dxf_.reopen()) {
+      helper_ = std::make_unique<DxfScanner>();
+      helper_->open(std::move(source));
+      if (helper_->stamp() != index_.stamp()) helper_.reset();
+    }
+  }
+  return helper_.get();
+}
+
+bool FixedLayoutFaces::sweepFrom(std::size_t slot, Worker& worker) {
+  batch_.reset();
+  large_.reset();
+  const std::size_t count = Batch::colorsFitting(index_, colors_, slot);
+  if (count == 0) {
+    large_ = std::make_unique<LargeColor>(index_, colors_[slot]);
+    if (large_->count(dxf_, helper(), worker)) return true;
+    large_.reset();
+    return false;
+  }
+  batch_ = std::make_unique<Batch>(index_, colors_, slot, count);
+  if (batch_->read(dxf_, helper(), worker)) return true;
+  batch_.reset();
+  return false;
+}
+
+PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
+                               const OnChunk& onChunk) {
+  if (plan_ == Plan::Undecided) decide();
+  if (plan_ == Plan::SurveyCorners) {
+    const int appearance = index_.appearanceOf(color);
+    if (appearance < 0) return PassEnd{{}, lineCount_};
+    return passOfHeldFaces(pass, surveyCorners_.facesOf(static_cast<std::size_t>(appearance)),
+                           onChunk);
+  }
+  if (plan_ == Plan::Sweeps) {
+    // A color read in a sweep is given as read, also should the drawing change meanwhile.
+    if (large_ != nullptr && large_->color() == color) return passOfLargeColor(pass, worker, onChunk);
+    const int appearance = index_.appearanceOf(color);
+    if (batch_ != nullptr && appearance >= 0 && batch_->holds(static_cast<std::size_t>(appearance))) {
+      return passOfHeldFaces(pass, batch_->facesOf(static_cast<std::size_t>(appearance)), onChunk);
+    }
+    while (slot_ < colors_.size() && colors_[slot_] != color) ++slot_;
+    if (pass == Pass::Index && appearance >= 0 && slot_ < colors_.size() && indexUsable()) {
+      if (sweepFrom(slot_, worker)) return this->pass(color, pass, worker, onChunk);
+      // Each color's passes in their order tell what faces that do not read whole hold.
+      plan_ = Plan::PassesInOrder;
+    }
+  }
+  return passInOrder(color, pass, onChunk);
+}
+
+PassEnd FixedLayoutFaces::passOfHeldFaces(Pass pass, const HeldFaces& faces,
+                                          const OnChunk& onChunk) {
+  if (pass == Pass::Index) {
+    giveCount(faces.triangles(), onChunk);
+  } else {
+    giveFaces(faces, onChunk);
+    if (faces.count != 0) carried_ = faces.at(faces.count - 1).record();
+  }
+  lineCount_ = index_.endLine();
+  return PassEnd{{}, lineCount_};
+}
+
+PassEnd FixedLayoutFaces::passOfLargeColor(Pass pass, Worker& worker, const OnChunk& onChunk) {
+  lineCount_ = index_.endLine();
+  if (pass == Pass::Index) {
+    giveCount(large_->triangles(), onChunk);
+    return PassEnd{{}, lineCount_};
+  }
+  DxfScanner* stopped = large_->sweep(dxf_, helper(), worker,
+                                      [&](const HeldFaces& faces) { giveFaces(faces, onChunk); });
+  if (stopped != nullptr) return cornerMismatch(*stopped);
+  carried_ = large_->lastFace().record();
+  return PassEnd{{}, lineCount_};
+}
+
+PassEnd FixedLayoutFaces::passInOrder(std::int32_t color, Pass pass, const OnChunk& onChunk) {
+  (void)pass;  // both passes read alike
+  Chunker chunker(onChunk);
+  const bool indexed = indexUsable() && index_.appearanceOf(color) >= 0;
+  if (!indexed) {
+    dxf_.restart();
+    const ScanResult scan =
+        dxf_.scanColor(color, carried_, [&](const FaceRecord& face) { chunker.add(face); });
+    chunker.flush();
+    if (scan == ScanResult::CornerMismatch) return cornerMismatch(dxf_);
+    lineCount_ = dxf_.lineNo();
+    return PassEnd{{}, lineCount_};
+  }
+  const auto appearance = static_cast<std::size_t>(index_.appearanceOf(color));
+  bool whole = true;
+  index_.forEach([&](std::size_t faceAppearance, std::int64_t position, std::int32_t line) {
+    if (faceAppearance != appearance) return true;
+    dxf_.seekCorners(position, line);
+    whole = dxf_.readCorners(carried_);
+    if (whole) chunker.add(carried_);
+    return whole;
+  });
+  chunker.flush();
+  if (!whole) return cornerMismatch(dxf_);
+  lineCount_ = index_.endLine();
+  return PassEnd{{}, lineCount_};
+}
+
+}  // namespace facetor
