@@ -113,10 +113,11 @@ TEST(LargeFiles, FaceBeyond4GiBIsReachedThroughItsPosition) {
   const auto corners = far + static_cast<std::int64_t>(header.text().size());
   ASSERT_TRUE(dxf.seekCorners(corners, 1'000'000));
   EXPECT_EQ(dxf.position(), corners);
-  ASSERT_TRUE(dxf.readCorners());
+  FaceRecord face;
+  ASSERT_TRUE(dxf.readCorners(face));
   EXPECT_EQ(dxf.lineNo(), 1'000'024);
-  EXPECT_EQ(dxf.face().x, (std::array<float, 4>{5, 6, 6, 6}));
-  EXPECT_EQ(dxf.face().z, (std::array<float, 4>{5, 5, 7, 8}));
+  EXPECT_EQ(face.x, (std::array<float, 4>{5, 6, 6, 6}));
+  EXPECT_EQ(face.z, (std::array<float, 4>{5, 5, 7, 8}));
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "dxf_writer.h"
 #include "temp_dir.h"
 #include "test_streams.h"
-#include "x3d/color_groups.h"
 
 namespace facetor {
 namespace {
@@ -74,6 +73,7 @@ class ScannerTest : public ::testing::Test {
   TempDir dir_;
   std::string path_ = dir_.file("drawing.dxf");
   DxfScanner dxf_;
+  FaceRecord face_;
 };
 
 TEST_F(ScannerTest, NextEntityReadsCodeValuePairs) {
@@ -152,10 +152,10 @@ TEST_F(ScannerTest, ReadFaceHeader) {
     SCOPED_TRACE(row.name);
     openText("0\n3DFACE\n" + row.header);
     ASSERT_EQ(dxf_.nextEntity(), EntityScan::FaceStart);
-    dxf_.setFaceColor(77);
-    EXPECT_EQ(dxf_.readFaceHeader(), row.result);
+    face_.color = 77;
+    EXPECT_EQ(dxf_.readFaceHeader(face_), row.result);
     EXPECT_EQ(dxf_.groupCode(), row.groupCode);
-    EXPECT_EQ(dxf_.faceColor(), row.faceColor);
+    EXPECT_EQ(face_.color, row.faceColor);
     EXPECT_EQ(dxf_.lineNo(), row.lineNo);
   }
 }
@@ -165,9 +165,9 @@ TEST_F(ScannerTest, ReadCorners) {
   w.face(4, cornersOf(10));
   openText(w.text());
   ASSERT_EQ(dxf_.nextEntity(), EntityScan::FaceStart);
-  ASSERT_TRUE(dxf_.readFaceHeader());
-  EXPECT_TRUE(dxf_.readCorners());
-  EXPECT_EQ(fieldsOf(dxf_.face()), recordOf(4, cornersOf(10)));
+  ASSERT_TRUE(dxf_.readFaceHeader(face_));
+  EXPECT_TRUE(dxf_.readCorners(face_));
+  EXPECT_EQ(fieldsOf(face_), recordOf(4, cornersOf(10)));
   EXPECT_EQ(dxf_.lineNo(), 30);
   EXPECT_EQ(dxf_.groupCode(), 33);
 
@@ -178,13 +178,13 @@ TEST_F(ScannerTest, ReadCorners) {
   w.pair("10", "1.5").pair("20", "2.5").pair("30", "3.5").pair("X", "9").pair("21", "9");
   openText(w.text());
   ASSERT_EQ(dxf_.nextEntity(), EntityScan::FaceStart);
-  ASSERT_TRUE(dxf_.readFaceHeader());
-  EXPECT_FALSE(dxf_.readCorners());
+  ASSERT_TRUE(dxf_.readFaceHeader(face_));
+  EXPECT_FALSE(dxf_.readCorners(face_));
   EXPECT_EQ(dxf_.groupCode(), 30);
   EXPECT_EQ(dxf_.lineNo(), 13);
-  EXPECT_EQ(dxf_.face().x[0], 1.5f);
-  EXPECT_EQ(dxf_.face().y[0], 2.5f);
-  EXPECT_EQ(dxf_.face().z[0], 3.5f);
+  EXPECT_EQ(face_.x[0], 1.5f);
+  EXPECT_EQ(face_.y[0], 2.5f);
+  EXPECT_EQ(face_.z[0], 3.5f);
 }
 
 // Reading only what tells the triangles ends as reading the corners whole does: the same
@@ -221,20 +221,22 @@ TEST_F(ScannerTest, ReadCornersForCountTellsWhatReadCornersTells) {
     w.pair("0", "EOF");
     DxfScanner whole;
     DxfScanner counting;
+    FaceRecord wholeFace;
+    FaceRecord countedFace;
     for (DxfScanner* scanner : {&whole, &counting}) {
       scanner->open(std::make_unique<testing::StampedSource>(w.text()));
       ASSERT_EQ(scanner->nextEntity(), EntityScan::FaceStart);
-      ASSERT_TRUE(scanner->readFaceHeader());
+      ASSERT_TRUE(scanner->readFaceHeader(scanner == &whole ? wholeFace : countedFace));
     }
     int triangles = 0;
-    const bool read = whole.readCorners();
-    EXPECT_EQ(counting.readCornersForCount(triangles), read);
+    const bool read = whole.readCorners(wholeFace);
+    EXPECT_EQ(counting.readCornersForCount(countedFace, triangles), read);
     EXPECT_EQ(counting.groupCode(), whole.groupCode());
     EXPECT_EQ(counting.lineNo(), whole.lineNo());
     if (!read) continue;
     EXPECT_EQ(counting.cornersComplete(), whole.cornersComplete());
     if (whole.cornersComplete()) {
-      EXPECT_EQ(triangles, trianglesOf(whole.face()));
+      EXPECT_EQ(triangles, trianglesOf(wholeFace));
     }
   }
 }
@@ -247,7 +249,7 @@ TEST_F(ScannerTest, ScanColorReportsCornersAxisByAxis) {
   w.end();
   openText(w.text());
   std::vector<Fields> faces;
-  EXPECT_EQ(dxf_.scanColor(1, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
+  EXPECT_EQ(dxf_.scanColor(1, face_, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
             ScanResult::CornerMismatch);
   EXPECT_EQ(dxf_.groupCode(), 11);
   EXPECT_EQ(dxf_.lineNo(), 43);
@@ -263,7 +265,7 @@ TEST_F(ScannerTest, ScanColorSkipsTheSixthLineOfAFaceWithout62) {
   w.face(3, cornersOf(3)).end();  // lines 33 to 62, then 63 to 66
   openText(w.text());
   std::vector<Fields> faces;
-  EXPECT_EQ(dxf_.scanColor(3, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
+  EXPECT_EQ(dxf_.scanColor(3, face_, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
             ScanResult::Ended);
   EXPECT_EQ(faces, std::vector<Fields>{recordOf(3, cornersOf(3))});
   EXPECT_EQ(dxf_.lineNo(), 66);
@@ -284,7 +286,7 @@ TEST_F(ScannerTest, OpeningASourceStartsAFreshScanOfIt) {
   for (int scan = 0; scan < 2; ++scan) {  // the second after restart()
     SCOPED_TRACE(scan);
     std::vector<Fields> faces;
-    EXPECT_EQ(dxf_.scanColor(9, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
+    EXPECT_EQ(dxf_.scanColor(9, face_, [&](const FaceRecord& f) { faces.push_back(fieldsOf(f)); }),
               ScanResult::Ended);
     EXPECT_EQ(faces, std::vector<Fields>{recordOf(9, cornersOf(9))});
     EXPECT_EQ(dxf_.lineNo(), 38);
@@ -418,9 +420,9 @@ TEST(ScannerFixturesTest, FindsEveryFaceOfTheDrawing) {
           if (face.found && face.color == color) expected.push_back(recordOf(color, face.corners));
         }
         dxf.restart();
-        dxf.setFaceColor(-1);
+        FaceRecord record;
         std::vector<Fields> found;
-        EXPECT_EQ(dxf.scanColor(color, [&](const FaceRecord& f) { found.push_back(fieldsOf(f)); }),
+        EXPECT_EQ(dxf.scanColor(color, record, [&](const FaceRecord& f) { found.push_back(fieldsOf(f)); }),
                   ScanResult::Ended);
         EXPECT_EQ(found, expected);
         EXPECT_EQ(dxf.lineNo(), row.endLine);

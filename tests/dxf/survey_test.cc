@@ -70,9 +70,8 @@ TEST(SurveyTest, CollectsDistinctColorsAscending) {
     EXPECT_EQ(survey.result.failure, Failure::None);
     EXPECT_TRUE(survey.result);
     EXPECT_EQ(survey.result.colors, row.colors);
-    // The output passes start from the same scanner, with no face color left over.
+    // The output passes start from the same scanner.
     EXPECT_TRUE(survey.dxf.isOpen());
-    EXPECT_EQ(survey.dxf.faceColor(), -1);
   }
 }
 

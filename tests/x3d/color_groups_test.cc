@@ -96,7 +96,7 @@ TEST(ColorGroups, QuadsGiveTwoTrianglesUnlessCornerThreeRepeatsCornerTwo) {
       X3dStage x3d;
       x3d.drawing(DxfWriter(crlf).begin().face(7, row.face).end().text());
       x3d.colors({7});
-      ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+      ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
       ASSERT_TRUE(result);
       EXPECT_EQ(x3d.lines(), concat({groupOpening(7), row.indices, {"'>", "<Coordinate point='"},
                                      row.points, groupClosing(7)}));
@@ -112,7 +112,7 @@ TEST(ColorGroups, InterleavedColorsFormOneGroupEachInTableOrder) {
   X3dStage x3d;
   x3d.drawing(dxf.text());
   x3d.colors({1, 5});
-  ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+  ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
   ASSERT_TRUE(result);
 
   const Lines lowPoints = {"0.00000 0.00000 0.00000", "-1.00000 0.00000 0.00000",
@@ -153,7 +153,7 @@ TEST(ColorGroups, HalfSizeIsTheIntegerPartOfTheLargestZ) {
     X3dStage x3d;
     x3d.drawing(dxf.end().text());
     x3d.colors({3});
-    ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+    ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
     ASSERT_TRUE(result);
     EXPECT_EQ(result.halfSize, row.halfSize);
   }
@@ -165,7 +165,7 @@ TEST(ColorGroups, CoordinatesBeyondTheFloatRangeBecomeTheLargestFloat) {
   X3dStage x3d;
   x3d.drawing(dxf.end().text());
   x3d.colors({1});
-  ASSERT_TRUE(writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out));
+  ASSERT_TRUE(writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out));
   const std::string largest = "340282346638528859811704183484516925440.00000";
   Lines lines = x3d.lines();
   ASSERT_EQ(lines.size(), 2u + 1u + 2u + 3u + 6u);
@@ -180,7 +180,7 @@ TEST(ColorGroups, CornerCodesOutOfOrderStopTheDocumentWithItsDiagnostics) {
   ReadLog log;
   x3d.drawing(dxf.text(), &log);
   x3d.colors({4, 6});
-  ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+  ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
   EXPECT_EQ(result.failure, Failure::CornerMismatch);
   EXPECT_EQ(result.number, 11);
   EXPECT_EQ(result.line, 13);
@@ -201,7 +201,7 @@ TEST(ColorGroups, CornerCodesBrokenOnlyInThePointPassStopTheDocumentThere) {
   ReadLog log;
   x3d.drawing(std::make_unique<ChangingSource>(good.text(), 1, changed.text(), &log));
   x3d.colors({4, 6});
-  ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+  ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
   EXPECT_EQ(result.failure, Failure::CornerMismatch);
   EXPECT_EQ(result.number, 11);
   EXPECT_EQ(result.line, 4 + 30 + 9);
@@ -243,7 +243,7 @@ TEST(ColorGroups, PassesThatCountDifferentTrianglesFailWithTheColor) {
     x3d.drawing(std::make_unique<ChangingSource>(row.first, row.firstReadThroughs, row.later,
                                                  &log));
     x3d.colors({1, 2, 5});
-    ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+    ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
     EXPECT_EQ(result.failure, Failure::CountMismatch);
     EXPECT_EQ(result.number, row.color);
     EXPECT_EQ(result.line, lineCount(row.later));
@@ -273,7 +273,7 @@ TEST(ColorGroups, ASinkThatFailsStopsTheReadingAfterTheColorBeingWritten) {
     x3d.colors({1, 2, 3});
     FailingSink sink(capacity);
     OutputBuffer out(sink);
-    ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, out);
+    ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, out);
     EXPECT_EQ(result.failure, Failure::WriteFailed);
     EXPECT_EQ(log.readThroughs, 2);
     EXPECT_FALSE(out.finish());
@@ -286,7 +286,7 @@ TEST(ColorGroups, ASinkThatFailsStopsTheReadingAfterTheColorBeingWritten) {
   ReadLog log;
   x3d.drawing(dxf.text(), &log);
   x3d.colors({1, 2, 3});
-  ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+  ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
   ASSERT_TRUE(result);
   EXPECT_EQ(result.triangles, static_cast<std::int64_t>(2 * faces + 3));
   EXPECT_EQ(log.readThroughs, 6);
@@ -296,7 +296,7 @@ TEST(ColorGroups, AColorNoPassFindsWritesNoGroup) {
   X3dStage x3d;
   x3d.drawing(DxfWriter().begin().face(2, kTriangle).end().text());
   x3d.colors({2, 9});  // 9: a color the survey of another file might have found
-  ColorGroupsResult result = writeColorGroups(x3d.dxf, x3d.table, x3d.kDxfPath, x3d.out);
+  ColorGroupsResult result = writeColorGroups(x3d.faces(), x3d.table, x3d.kDxfPath, x3d.out);
   ASSERT_TRUE(result);
   Lines lines = x3d.lines();
   ASSERT_FALSE(lines.empty());

@@ -142,7 +142,7 @@ TEST(Document, PrototypesAndSummaryFollowTheColorTable) {
   x3d.colors({1, 3, 250});
   x3d.table[1].material = "";  // an empty material text
   ConversionResult result =
-      writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, nullptr, x3d.sink);
+      writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, nullptr, x3d.sink);
   ASSERT_TRUE(result);
   EXPECT_EQ(result.triangles, 6);
   EXPECT_EQ(result.linesParsed, 98);
@@ -196,7 +196,7 @@ TEST(Document, ClockIsReadOnceForTheTimeAndOnceMoreForTheDate) {
     X3dStage x3d;
     x3d.drawing(drawing);
     x3d.colors({1});
-    ASSERT_TRUE(writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, clock, x3d.sink));
+    ASSERT_TRUE(writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, clock, x3d.sink));
     EXPECT_EQ(reads, row.readings.size());
     std::vector<std::string> lines = documentLines(x3d.sink.text);
     ASSERT_GT(lines.size(), 5u);
@@ -229,7 +229,7 @@ TEST(Document, PassesThatDisagreeEndTheDocumentWithoutItsTail) {
     FailingSink refusing(0);
     ByteSink& sink = sinkFails ? static_cast<ByteSink&>(refusing) : x3d.sink;
     ConversionResult result =
-        writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
+        writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
     EXPECT_EQ(result.failure, Failure::CountMismatch);
     EXPECT_EQ(result.number, 1);
     EXPECT_EQ(result.line, ChangingDrawing::kAfterLines);
@@ -249,7 +249,7 @@ TEST(Document, ASinkThatRefusesBytesFailsTheDocument) {
   X3dStage complete;
   complete.drawing(DxfWriter().begin().face(1, kSquare).face(2, kSquare).end().text());
   complete.colors({1, 2});
-  ASSERT_TRUE(writeX3dDocument(complete.dxf, complete.kDxfPath, complete.table, Settings{},
+  ASSERT_TRUE(writeX3dDocument(complete.faces(), complete.kDxfPath, complete.table, Settings{},
                                nullptr, complete.sink));
   const std::string& document = complete.sink.text;
 
@@ -262,7 +262,7 @@ TEST(Document, ASinkThatRefusesBytesFailsTheDocument) {
     x3d.colors({1, 2});
     FailingSink sink(capacity);
     ConversionResult result =
-        writeX3dDocument(x3d.dxf, x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
+        writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
     const bool fits = capacity == document.size();
     EXPECT_EQ(result.failure, fits ? Failure::None : Failure::WriteFailed);
     EXPECT_EQ(result.triangles, 4);

@@ -13,8 +13,8 @@ namespace {
 TEST(GroupText, CountedIndexLinesAreIndexLines) {
   IndexLineCounter counter;
   std::int64_t triangles = 0;
-  char counted[kFaceChars];
-  char converted[kFaceChars];
+  char counted[kIndexLineChars];
+  char converted[kIndexLineChars];
   for (int k = 0; k < 400'000; ++k) {
     std::string expected(converted, indexLine(converted, triangles));
     ASSERT_EQ(std::string(counted, counter.next(counted)), expected) << "triangle " << k;
@@ -27,8 +27,8 @@ TEST(GroupText, CounterStartedAnywhereCountsOn) {
        std::initializer_list<std::int64_t>{0, 1, 3, 33, 34, 333, 3333, 33333, 123456, 3333333333}) {
     IndexLineCounter counter(first);
     std::int64_t triangles = first;
-    char counted[kFaceChars];
-    char converted[kFaceChars];
+    char counted[kIndexLineChars];
+    char converted[kIndexLineChars];
     for (int k = 0; k < 2000; ++k) {
       std::string expected(converted, indexLine(converted, triangles));
       ASSERT_EQ(std::string(counted, counter.next(counted)), expected)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "documents.h"
+#include "dxf/face_index.h"
+#include "dxf/fixed_layout_faces.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
@@ -36,6 +38,15 @@ struct X3dStage {
     for (std::int32_t color : list) table.push_back({color, "diffuseColor='1 1 1'"});
   }
 
+  /// The faces of the drawing for the colors of the table, each pass reading the whole
+  /// drawing; anew on every call.
+  FaceSource& faces() {
+    std::vector<std::int32_t> order;
+    for (const ColorRecord& record : table) order.push_back(record.color);
+    source_ = std::make_unique<FixedLayoutFaces>(dxf, noIndex_, std::move(order));
+    return *source_;
+  }
+
   /// Hands the buffer to the sink and returns the lines written.
   std::vector<std::string> lines() {
     EXPECT_TRUE(out.finish());
@@ -46,6 +57,10 @@ struct X3dStage {
   ColorTable table;
   StringSink sink;
   OutputBuffer out{sink};
+
+ private:
+  FaceIndex noIndex_;
+  std::unique_ptr<FixedLayoutFaces> source_;
 };
 
 }  // namespace facetor::testing
