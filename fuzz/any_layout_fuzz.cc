@@ -10,9 +10,10 @@
 
 #include "dxf/any_layout_reader.h"
 #include "dxf/group_pairs.h"
+#include "dxf/held_triangles.h"
 #include "memory_source.h"
 #include "scratch_dir.h"
-#include "x3d/kept_face_groups.h"
+#include "x3d/color_groups.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   facetor::StringSink sink;
   facetor::OutputBuffer out(sink);
   facetor::ColorTable colors;
-  for (std::int32_t color : facetor::keptColors(faces)) colors.push_back({color, "x"});
-  facetor::ColorGroupsResult groups = facetor::writeKeptFaceGroups(faces, colors, out);
+  for (std::int32_t color : facetor::HeldTriangles::colorsOf(faces)) colors.push_back({color, "x"});
+  facetor::HeldTriangles source(faces, read.count);
+  facetor::ColorGroupsResult groups = facetor::writeColorGroups(source, colors, "fuzz.dxf", out);
   FACETOR_FUZZ_CHECK(out.finish());
   FACETOR_FUZZ_CHECK(groups);
   FACETOR_FUZZ_CHECK(groups.triangles == kept);

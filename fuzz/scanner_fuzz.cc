@@ -65,7 +65,6 @@ void surveyAndScan(std::string_view bytes) {
   // open() sets everything the survey reads.
   static DxfScanner dxf;
   dxf.open(std::make_unique<MemorySource>(bytes));
-  dxf.setFaceColor(-1);
   const SurveyResult survey = facetor::surveyColors(dxf);
   FACETOR_FUZZ_CHECK(dxf.isOpen());
   if (!survey) {
@@ -89,8 +88,8 @@ void surveyAndScan(std::string_view bytes) {
     std::int32_t endLines[2] = {0, 0};
     for (int pass = 0; pass < 2; ++pass) {
       dxf.restart();
-      dxf.setFaceColor(-1);
-      results[pass] = dxf.scanColor(color, [&](const FaceRecord& face) {
+      FaceRecord record;
+      results[pass] = dxf.scanColor(color, record, [&](const FaceRecord& face) {
         FACETOR_FUZZ_CHECK(face.color == color);
         FACETOR_FUZZ_CHECK(finite(face));
         ++counts[pass];

@@ -51,15 +51,6 @@ void giveFaces(const HeldFaces& faces, const FaceSource::OnChunk& onChunk) {
   chunker.flush();
 }
 
-PassEnd cornerMismatch(const DxfScanner& reader) {
-  PassEnd end;
-  end.failure = Failure::CornerMismatch;
-  end.number = reader.groupCode();
-  end.line = reader.lineNo();
-  end.lineCount = reader.lineNo();
-  return end;
-}
-
 }  // namespace
 
 FixedLayoutFaces::FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index,
@@ -67,6 +58,16 @@ FixedLayoutFaces::FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index,
     : dxf_(dxf), index_(index), colors_(std::move(colors)) {}
 
 FixedLayoutFaces::~FixedLayoutFaces() = default;
+
+PassEnd FixedLayoutFaces::cornerMismatch(const DxfScanner& reader) {
+  lineCount_ = reader.lineNo();
+  PassEnd end;
+  end.failure = Failure::CornerMismatch;
+  end.number = reader.groupCode();
+  end.line = reader.lineNo();
+  end.lineCount = lineCount_;
+  return end;
+}
 
 bool FixedLayoutFaces::indexUsable() {
   if (!indexLost_ && (!index_.usable() || dxf_.stamp() != index_.stamp())) indexLost_ = true;

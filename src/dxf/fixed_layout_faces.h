@@ -51,6 +51,8 @@ class FixedLayoutFaces : public FaceSource {
   // The pass of a color whose faces are held in memory, which leaves its last face behind.
   PassEnd passOfHeldFaces(Pass pass, const HeldFaces& faces, const OnChunk& onChunk);
   DxfScanner* helper();
+  // The end of a pass stopped by a corner code out of place, where `reader` stopped.
+  PassEnd cornerMismatch(const DxfScanner& reader);
 
   DxfScanner& dxf_;
   const FaceIndex& index_;

@@ -1,0 +1,174 @@
+// Every way the fixed reader's face source reaches the faces gives, pass by pass, what reading
+// the whole drawing for every pass gives: the same triangles, failure, code, line and line
+// count.
+
+#include "dxf/fixed_layout_faces.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dxf/survey.h"
+#include "dxf_writer.h"
+#include "parallel/worker.h"
+#include "random_drawing.h"
+#include "test_streams.h"
+
+namespace facetor {
+namespace {
+
+using testing::StampedSource;
+using tools::Corner;
+using tools::DxfWriter;
+
+// A drawing in memory that counts the bytes read from it, by every reader of it.
+class CountingSource : public StampedSource {
+ public:
+  CountingSource(std::shared_ptr<const std::string> text, std::shared_ptr<std::int64_t> bytes)
+      : StampedSource(text), text_(std::move(text)), bytes_(std::move(bytes)) {}
+
+  std::size_t read(char* data, std::size_t size) override {
+    const std::size_t part = StampedSource::read(data, size);
+    *bytes_ += static_cast<std::int64_t>(part);
+    return part;
+  }
+  std::unique_ptr<ByteSource> reopen() override {
+    return std::make_unique<CountingSource>(text_, bytes_);
+  }
+
+ private:
+  std::shared_ptr<const std::string> text_;
+  std::shared_ptr<std::int64_t> bytes_;
+};
+
+// What one pass gave and how it ended.
+struct PassRecord {
+  std::int32_t color;
+  Pass pass;
+  Failure failure;
+  std::int32_t number;
+  std::int32_t line;
+  std::int32_t lineCount;
+  std::int64_t triangles;
+  std::vector<float> corners;  // of the point pass only: an index pass may give only a count
+
+  auto fields() const {
+    return std::tie(color, pass, failure, number, line, lineCount, triangles, corners);
+  }
+  bool operator==(const PassRecord& other) const { return fields() == other.fields(); }
+};
+
+struct Reading {
+  std::vector<PassRecord> passes;
+  std::int64_t bytesAfterSurvey = 0;
+};
+
+// Surveys `drawing` with an index of `budget` bytes (0: none), then runs both passes of every
+// color through the face source, as the document writer does, up to the first that fails.
+Reading readAll(const std::string& drawing, std::size_t budget) {
+  auto text = std::make_shared<const std::string>(drawing);
+  auto bytes = std::make_shared<std::int64_t>(0);
+  DxfScanner dxf;
+  dxf.open(std::make_unique<CountingSource>(text, bytes));
+  FaceIndex index(budget);
+  const SurveyResult survey = surveyColorsOnTwoThreads(dxf, budget != 0 ? &index : nullptr);
+  Reading reading;
+  if (!survey) return reading;
+  dxf.restart();
+  const std::int64_t surveyed = *bytes;
+  FixedLayoutFaces faces(dxf, index, survey.colors);
+  Worker worker;
+  for (std::int32_t color : survey.colors) {
+    for (Pass pass : {Pass::Index, Pass::Points}) {
+      PassRecord record{color, pass, Failure::None, 0, 0, 0, 0, {}};
+      const PassEnd end = faces.pass(color, pass, worker, [&](const TriangleChunk& chunk) {
+        EXPECT_GT(chunk.count, 0);
+        record.triangles += chunk.count;
+        if (pass == Pass::Points) {
+          EXPECT_NE(chunk.corners, nullptr);
+          record.corners.insert(record.corners.end(), chunk.corners,
+                                chunk.corners + TriangleChunk::kFloats * chunk.count);
+        }
+      });
+      record.failure = end.failure;
+      record.number = end.number;
+      record.line = end.line;
+      record.lineCount = end.lineCount;
+      EXPECT_EQ(faces.lineCount(), end.lineCount);
+      reading.passes.push_back(std::move(record));
+      if (!end) break;
+    }
+    if (!reading.passes.empty() && reading.passes.back().failure != Failure::None) break;
+  }
+  reading.bytesAfterSurvey = *bytes - surveyed;
+  return reading;
+}
+
+// A clean drawing: `faces` faces of colors 1 to `colors` in turn, quads and triangles.
+std::string cleanDrawing(int faces, int colors) {
+  DxfWriter dxf(false);
+  dxf.begin();
+  for (int i = 0; i < faces; ++i) {
+    const auto f = static_cast<float>(i);
+    const Corner last = i % 3 == 0 ? Corner{f + 2, 1, 0.5f} : Corner{f, 1, 0.25f * f};
+    dxf.face(1 + i % colors, {{{f, 0, 0}, {f + 1, 0, 1.5f}, {f + 2, 1, 0.5f}, last}});
+  }
+  return dxf.end().text();
+}
+
+TEST(FixedLayoutFaces, EveryWayGivesWhatTheWholeDrawingGives) {
+  const std::string small = cleanDrawing(60, 3);
+  const std::string large = cleanDrawing(900, 2);
+  // A face whose x of corner 0 holds no number keeps the value the face before it left.
+  std::string numberless = cleanDrawing(40, 3);
+  const std::size_t value = numberless.find("\n10\n", numberless.size() / 2);
+  ASSERT_NE(value, std::string::npos);
+  numberless[value + 4] = 'X';
+  struct Case {
+    const char* way;
+    const std::string& drawing;
+    std::size_t budget;
+    bool readsNothingMore;  // nothing is read after the survey
+  };
+  const Case cases[] = {
+      {"corners kept by the survey", small, FaceIndex::kDefaultBudget, true},
+      // A third of the budget holds the faces of one or two colors at a time.
+      {"batches of colors, each read once", small, 3 * 48 * 45, false},
+      // A third of the budget holds 20 faces, of 450 per color.
+      {"large colors read in sweeps", large, 3 * 48 * 20, false},
+      {"passes in their order, through the index", numberless, FaceIndex::kDefaultBudget, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    const Reading whole = readAll(c.drawing, 0);
+    ASSERT_FALSE(whole.passes.empty());
+    EXPECT_EQ(whole.passes.back().failure, Failure::None);
+    const Reading read = readAll(c.drawing, c.budget);
+    EXPECT_EQ(read.passes, whole.passes);
+    if (c.readsNothingMore) {
+      EXPECT_EQ(read.bytesAfterSurvey, 0);
+    }
+  }
+}
+
+TEST(FixedLayoutFaces, GeneratedDrawingsGiveWhatTheWholeDrawingGives) {
+  std::mt19937 random(20261213);
+  for (int i = 0; i < 150; ++i) {
+    const std::string drawing = testing::randomDrawing(random, i % 10 == 0);
+    SCOPED_TRACE("drawing " + std::to_string(i) + ":\n" + drawing.substr(0, 2000));
+    const Reading whole = readAll(drawing, 0);
+    for (std::size_t budget : {FaceIndex::kDefaultBudget, std::size_t{20'000}, std::size_t{3000}}) {
+      SCOPED_TRACE("budget " + std::to_string(budget));
+      EXPECT_EQ(readAll(drawing, budget).passes, whole.passes);
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace facetor
