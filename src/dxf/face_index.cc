@@ -15,7 +15,7 @@ void FaceIndex::putVarint(std::uint64_t value) {
   bytes_.push_back(static_cast<std::uint8_t>(value));
 }
 
-void FaceIndex::add(std::size_t appearance, std::int64_t position, std::int32_t lineNo) {
+void FaceIndex::add(std::size_t colorId, std::int64_t position, std::int32_t lineNo) {
   if (!building_) return;
   // One face takes at most 1 + 10 + 5 bytes. The storage grows by doubling up to the budget
   // and never past it.
@@ -27,12 +27,12 @@ void FaceIndex::add(std::size_t appearance, std::int64_t position, std::int32_t 
     }
     bytes_.reserve(std::min(budget_, std::max<std::size_t>(2 * bytes_.capacity(), 4096)));
   }
-  bytes_.push_back(static_cast<std::uint8_t>(appearance));
+  bytes_.push_back(static_cast<std::uint8_t>(colorId));
   putVarint(static_cast<std::uint64_t>(position - lastPosition_));
   putVarint(static_cast<std::uint64_t>(static_cast<std::uint32_t>(lineNo - lastLine_)));
   lastPosition_ = position;
   lastLine_ = lineNo;
-  ++faceCounts_[appearance];
+  ++faceCounts_[colorId];
 }
 
 void FaceIndex::drop() {
@@ -53,11 +53,11 @@ void FaceIndex::dropCorners() {
   std::vector<FaceCorners>().swap(corners_);
 }
 
-void FaceIndex::append(const FaceIndex& later, const std::size_t* appearance, std::int32_t lines) {
+void FaceIndex::append(const FaceIndex& later, const std::size_t* colorId, std::int32_t lines) {
   if (!later.building_) drop();
   if (!later.cornersKept_) dropCorners();
-  later.forEach([&](std::size_t laterAppearance, std::int64_t position, std::int32_t line) {
-    add(appearance[laterAppearance], position, line + lines);
+  later.forEach([&](std::size_t laterColorId, std::int64_t position, std::int32_t line) {
+    add(colorId[laterColorId], position, line + lines);
     return building_;
   });
   if (!cornersKept_) return;
@@ -69,7 +69,7 @@ void FaceIndex::append(const FaceIndex& later, const std::size_t* appearance, st
 }
 
 void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
-                       std::vector<std::int32_t> colorsInAppearanceOrder) {
+                       std::vector<std::int32_t> colorsByFirstAppearance) {
   if (!stamp) drop();
   if (!building_) return;
   std::int64_t faces = 0;
@@ -79,10 +79,10 @@ void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
   usable_ = true;
   endLine_ = endLine;
   stamp_ = *stamp;
-  colors_ = std::move(colorsInAppearanceOrder);
+  colors_ = std::move(colorsByFirstAppearance);
 }
 
-int FaceIndex::appearanceOf(std::int32_t color) const {
+int FaceIndex::colorIdOf(std::int32_t color) const {
   auto found = std::find(colors_.begin(), colors_.end(), color);
   return found == colors_.end() ? -1 : static_cast<int>(found - colors_.begin());
 }

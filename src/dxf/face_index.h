@@ -13,7 +13,7 @@ namespace facetor {
 
 /// Where the faces of a drawing lie, as the survey found them, so that each color's passes
 /// read only that color's faces. Per face it keeps the number of its color in the order the
-/// colors first appeared, and the byte position and line number where its corners start, each
+/// colors first appeared (its color id), and the byte position and line number where its corners start, each
 /// as the varint of its distance from the face before: a few bytes a face. Past its byte
 /// budget, or when the drawing holds anything that a pass could read otherwise than the survey
 /// did, the index is dropped and the passes read the whole drawing.
@@ -35,16 +35,16 @@ class FaceIndex {
   /// that calls this and goes back whole when the index goes; only the bytes written are used.
   void reserveBudget() { bytes_.reserve(budget_); }
 
-  /// Adds a face of the color first seen as number `appearance` (0 to 255), whose corners start
+  /// Adds a face of the color first seen as number `colorId` (0 to 255), whose corners start
   /// at byte `position` after line `lineNo`. Faces come in file order.
-  void add(std::size_t appearance, std::int64_t position, std::int32_t lineNo);
+  void add(std::size_t colorId, std::int64_t position, std::int32_t lineNo);
   /// Gives the index up: the passes will read the whole drawing.
   void drop();
   /// Completes the index: every scan of the drawing ends at line `endLine`, the colors are
   /// listed in the order they first appeared, and `stamp` tells the drawing as it was surveyed.
   /// Without a stamp the index is dropped.
   void finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
-              std::vector<std::int32_t> colorsInAppearanceOrder);
+              std::vector<std::int32_t> colorsByFirstAppearance);
 
   /// Keeps the corners of the faces from now on, each added by addCorners() after its face;
   /// takes the address space of cornerBudget() at once.
@@ -60,9 +60,9 @@ class FaceIndex {
   /// Gives the corners up: the faces will be read from the drawing.
   void dropCorners();
   /// Adds the faces of `later`, the index being built of the drawing's later part by a scan
-  /// that counted its lines from line `lines` on, whose colors have the appearance numbers
-  /// `appearance` here; with their corners while both keep them.
-  void append(const FaceIndex& later, const std::size_t* appearance, std::int32_t lines);
+  /// that counted its lines from line `lines` on, whose colors have the color ids
+  /// `colorId` here; with their corners while both keep them.
+  void append(const FaceIndex& later, const std::size_t* colorId, std::int32_t lines);
   /// True while corners are kept; after finish(), true when those of every face are.
   bool keepsCorners() const { return cornersKept_; }
   /// The corners of the faces, in file order.
@@ -80,12 +80,12 @@ class FaceIndex {
   std::size_t budget() const { return budget_; }
   /// The bytes the index takes.
   std::size_t bytes() const { return bytes_.size(); }
-  /// The appearance number of `color`; -1 when no face has it.
-  int appearanceOf(std::int32_t color) const;
-  /// The number of faces of the color with appearance number `appearance`.
-  std::int64_t faceCount(std::size_t appearance) const { return faceCounts_[appearance]; }
+  /// The color id of `color`, its number in the order the colors first appeared; -1 when no face has it.
+  int colorIdOf(std::int32_t color) const;
+  /// The number of faces of the color with color id `colorId`.
+  std::int64_t faceCount(std::size_t colorId) const { return faceCounts_[colorId]; }
 
-  /// Calls onFace(appearance, position, lineNo) for every face in file order while it returns
+  /// Calls onFace(colorId, position, lineNo) for every face in file order while it returns
   /// true.
   template <class OnFace>
   void forEach(OnFace&& onFace) const;
@@ -122,10 +122,10 @@ void FaceIndex::forEach(OnFace&& onFace) const {
   std::int64_t position = 0;
   std::int32_t line = 0;
   while (p != end) {
-    const std::size_t appearance = *p++;
+    const std::size_t colorId = *p++;
     position += static_cast<std::int64_t>(varint());
     line += static_cast<std::int32_t>(varint());
-    if (!onFace(appearance, position, line)) return;
+    if (!onFace(colorId, position, line)) return;
   }
 }
 

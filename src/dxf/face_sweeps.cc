@@ -11,22 +11,22 @@ std::int64_t HeldFaces::triangles() const {
 void SurveyCorners::sort(const FaceIndex& index) {
   corners_ = &index.corners();
   start_.assign(FaceIndex::kColors + 1, 0);
-  for (std::size_t appearance = 0; appearance < FaceIndex::kColors; ++appearance) {
-    start_[appearance + 1] =
-        start_[appearance] + static_cast<std::size_t>(index.faceCount(appearance));
+  for (std::size_t colorId = 0; colorId < FaceIndex::kColors; ++colorId) {
+    start_[colorId + 1] =
+        start_[colorId] + static_cast<std::size_t>(index.faceCount(colorId));
   }
   order_.resize(corners_->size());
   std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
   std::uint32_t face = 0;
-  index.forEach([&](std::size_t appearance, std::int64_t, std::int32_t) {
-    order_[next[appearance]++] = face++;
+  index.forEach([&](std::size_t colorId, std::int64_t, std::int32_t) {
+    order_[next[colorId]++] = face++;
     return true;
   });
 }
 
-HeldFaces SurveyCorners::facesOf(std::size_t appearance) const {
-  return {corners_->data(), order_.data() + start_[appearance],
-          start_[appearance + 1] - start_[appearance]};
+HeldFaces SurveyCorners::facesOf(std::size_t colorId) const {
+  return {corners_->data(), order_.data() + start_[colorId],
+          start_[colorId + 1] - start_[colorId]};
 }
 
 std::size_t Batch::colorsFitting(const FaceIndex& index, const std::vector<std::int32_t>& colors,
@@ -35,7 +35,7 @@ std::size_t Batch::colorsFitting(const FaceIndex& index, const std::vector<std::
   std::size_t faces = 0;
   std::size_t end = first;
   for (; end < colors.size(); ++end) {
-    const int found = index.appearanceOf(colors[end]);
+    const int found = index.colorIdOf(colors[end]);
     if (found < 0) break;
     const auto count = static_cast<std::uint64_t>(index.faceCount(static_cast<std::size_t>(found)));
     if (count > room - faces) break;
@@ -48,10 +48,10 @@ Batch::Batch(const FaceIndex& index, const std::vector<std::int32_t>& colors, st
              std::size_t count)
     : index_(index), start_(FaceIndex::kColors), wanted_(FaceIndex::kColors) {
   for (std::size_t slot = first; slot < first + count; ++slot) {
-    const auto appearance = static_cast<std::size_t>(index.appearanceOf(colors[slot]));
-    wanted_[appearance] = true;
-    start_[appearance] = faces_;
-    faces_ += static_cast<std::size_t>(index.faceCount(appearance));
+    const auto colorId = static_cast<std::size_t>(index.colorIdOf(colors[slot]));
+    wanted_[colorId] = true;
+    start_[colorId] = faces_;
+    faces_ += static_cast<std::size_t>(index.faceCount(colorId));
   }
   read_.resize(faces_);
 }
@@ -63,9 +63,9 @@ bool Batch::read(DxfScanner& dxf, DxfScanner* helper, Worker& worker) {
   const std::size_t half = faces_ / 2;
   std::vector<std::size_t> nextAfterHalf = start_;
   std::size_t ordinal = 0;
-  index_.forEach([&](std::size_t appearance, std::int64_t, std::int32_t) {
-    if (!wanted_[appearance]) return true;
-    ++nextAfterHalf[appearance];
+  index_.forEach([&](std::size_t colorId, std::int64_t, std::int32_t) {
+    if (!wanted_[colorId]) return true;
+    ++nextAfterHalf[colorId];
     return ++ordinal < half;
   });
   bool first = false;
@@ -81,28 +81,28 @@ bool Batch::readFaces(DxfScanner& dxf, std::size_t from, std::size_t to,
                       std::vector<std::size_t>& next) {
   std::size_t ordinal = 0;
   bool whole = true;
-  index_.forEach([&](std::size_t appearance, std::int64_t position, std::int32_t line) {
-    if (!wanted_[appearance]) return true;
+  index_.forEach([&](std::size_t colorId, std::int64_t position, std::int32_t line) {
+    if (!wanted_[colorId]) return true;
     if (ordinal++ < from) return true;
     dxf.seekCorners(position, line);
     FaceRecord face;
     whole = dxf.readCorners(face) && dxf.cornersComplete();
-    if (whole) read_[next[appearance]++] = FaceCorners(face);
+    if (whole) read_[next[colorId]++] = FaceCorners(face);
     return whole && ordinal < to;
   });
   return whole;
 }
 
-HeldFaces Batch::facesOf(std::size_t appearance) const {
-  return {read_.data() + start_[appearance], nullptr,
-          static_cast<std::size_t>(index_.faceCount(appearance))};
+HeldFaces Batch::facesOf(std::size_t colorId) const {
+  return {read_.data() + start_[colorId], nullptr,
+          static_cast<std::size_t>(index_.faceCount(colorId))};
 }
 
 LargeColor::LargeColor(const FaceIndex& index, std::int32_t color)
     : index_(index),
       color_(color),
-      appearance_(static_cast<std::size_t>(index.appearanceOf(color))),
-      faces_(static_cast<std::size_t>(index.faceCount(appearance_))) {}
+      colorId_(static_cast<std::size_t>(index.colorIdOf(color))),
+      faces_(static_cast<std::size_t>(index.faceCount(colorId_))) {}
 
 bool LargeColor::count(DxfScanner& dxf, DxfScanner* helper, Worker& worker) {
   std::int64_t tallies[2] = {0, 0};

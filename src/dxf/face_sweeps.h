@@ -28,11 +28,11 @@ class SurveyCorners {
  public:
   /// Sorts the faces of `index`, which keeps the corners of every face, by color.
   void sort(const FaceIndex& index);
-  HeldFaces facesOf(std::size_t appearance) const;
+  HeldFaces facesOf(std::size_t colorId) const;
 
  private:
   const std::vector<FaceCorners>* corners_ = nullptr;
-  std::vector<std::size_t> start_;     // by appearance, where its faces start in order_
+  std::vector<std::size_t> start_;     // by colorId, where its faces start in order_
   std::vector<std::uint32_t> order_;  // the faces of each color, the colors one after the other
 };
 
@@ -55,8 +55,8 @@ class Batch {
   /// value without a number.
   bool read(DxfScanner& dxf, DxfScanner* helper, Worker& worker);
 
-  bool holds(std::size_t appearance) const { return wanted_[appearance]; }
-  HeldFaces facesOf(std::size_t appearance) const;
+  bool holds(std::size_t colorId) const { return wanted_[colorId]; }
+  HeldFaces facesOf(std::size_t colorId) const;
 
  private:
   bool readFaces(DxfScanner& dxf, std::size_t from, std::size_t to, std::vector<std::size_t>& next);
@@ -96,7 +96,7 @@ class LargeColor {
 
   const FaceIndex& index_;
   std::int32_t color_;
-  std::size_t appearance_;
+  std::size_t colorId_;
   std::size_t faces_;
   std::int64_t triangles_ = 0;
   std::vector<FaceCorners> part_;
@@ -106,17 +106,17 @@ class LargeColor {
 /// Below this many faces a second thread costs more than it saves.
 inline constexpr std::size_t kLeastSharedFaces = 256;
 
-/// Calls read(ordinal, dxf) for the faces of the color with appearance number `appearance`
+/// Calls read(ordinal, dxf) for the faces of the color with color id `colorId`
 /// whose ordinals among that color's faces run from `from` to `to`, with `dxf` at their corners;
 /// read tells whether the face read whole. False at the first that did not.
 template <class Read>
-bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t appearance,
+bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t colorId,
                     std::size_t from, std::size_t to, Read&& read) {
   std::size_t ordinal = 0;
   bool whole = true;
   if (from == to) return true;
-  index.forEach([&](std::size_t faceAppearance, std::int64_t position, std::int32_t line) {
-    if (faceAppearance != appearance) return true;
+  index.forEach([&](std::size_t faceColorId, std::int64_t position, std::int32_t line) {
+    if (faceColorId != colorId) return true;
     if (ordinal < from) {
       ++ordinal;
       return true;
@@ -132,13 +132,13 @@ template <class Read>
 DxfScanner* LargeColor::readShared(DxfScanner& dxf, DxfScanner* helper, Worker& worker,
                                    std::size_t from, std::size_t to, Read&& read) {
   if (helper == nullptr || to - from < 2 * kLeastSharedFaces) {
-    return readColorFaces(dxf, index_, appearance_, from, to, read) ? nullptr : &dxf;
+    return readColorFaces(dxf, index_, colorId_, from, to, read) ? nullptr : &dxf;
   }
   const std::size_t half = from + (to - from) / 2;
   bool first = false;
   bool second = false;
-  worker.inParallel([&] { second = readColorFaces(*helper, index_, appearance_, half, to, read); },
-                    [&] { first = readColorFaces(dxf, index_, appearance_, from, half, read); });
+  worker.inParallel([&] { second = readColorFaces(*helper, index_, colorId_, half, to, read); },
+                    [&] { first = readColorFaces(dxf, index_, colorId_, from, half, read); });
   if (!first) return &dxf;
   return second ? nullptr : helper;
 }

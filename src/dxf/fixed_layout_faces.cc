@@ -115,20 +115,20 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
                                const OnChunk& onChunk) {
   if (plan_ == Plan::Undecided) decide();
   if (plan_ == Plan::SurveyCorners) {
-    const int appearance = index_.appearanceOf(color);
-    if (appearance < 0) return PassEnd{{}, lineCount_};
-    return passOfHeldFaces(pass, surveyCorners_.facesOf(static_cast<std::size_t>(appearance)),
+    const int colorId = index_.colorIdOf(color);
+    if (colorId < 0) return PassEnd{{}, lineCount_};
+    return passOfHeldFaces(pass, surveyCorners_.facesOf(static_cast<std::size_t>(colorId)),
                            onChunk);
   }
   if (plan_ == Plan::Sweeps) {
     // A color read in a sweep is given as read, also should the drawing change meanwhile.
     if (large_ != nullptr && large_->color() == color) return passOfLargeColor(pass, worker, onChunk);
-    const int appearance = index_.appearanceOf(color);
-    if (batch_ != nullptr && appearance >= 0 && batch_->holds(static_cast<std::size_t>(appearance))) {
-      return passOfHeldFaces(pass, batch_->facesOf(static_cast<std::size_t>(appearance)), onChunk);
+    const int colorId = index_.colorIdOf(color);
+    if (batch_ != nullptr && colorId >= 0 && batch_->holds(static_cast<std::size_t>(colorId))) {
+      return passOfHeldFaces(pass, batch_->facesOf(static_cast<std::size_t>(colorId)), onChunk);
     }
     while (slot_ < colors_.size() && colors_[slot_] != color) ++slot_;
-    if (pass == Pass::Index && appearance >= 0 && slot_ < colors_.size() && indexUsable()) {
+    if (pass == Pass::Index && colorId >= 0 && slot_ < colors_.size() && indexUsable()) {
       if (sweepFrom(slot_, worker)) return this->pass(color, pass, worker, onChunk);
       // Each color's passes in their order tell what faces that do not read whole hold.
       plan_ = Plan::PassesInOrder;
@@ -165,7 +165,7 @@ PassEnd FixedLayoutFaces::passOfLargeColor(Pass pass, Worker& worker, const OnCh
 PassEnd FixedLayoutFaces::passInOrder(std::int32_t color, Pass pass, const OnChunk& onChunk) {
   (void)pass;  // both passes read alike
   Chunker chunker(onChunk);
-  const bool indexed = indexUsable() && index_.appearanceOf(color) >= 0;
+  const bool indexed = indexUsable() && index_.colorIdOf(color) >= 0;
   if (!indexed) {
     dxf_.restart();
     const ScanResult scan =
@@ -175,10 +175,10 @@ PassEnd FixedLayoutFaces::passInOrder(std::int32_t color, Pass pass, const OnChu
     lineCount_ = dxf_.lineNo();
     return PassEnd{{}, lineCount_};
   }
-  const auto appearance = static_cast<std::size_t>(index_.appearanceOf(color));
+  const auto colorId = static_cast<std::size_t>(index_.colorIdOf(color));
   bool whole = true;
-  index_.forEach([&](std::size_t faceAppearance, std::int64_t position, std::int32_t line) {
-    if (faceAppearance != appearance) return true;
+  index_.forEach([&](std::size_t faceColorId, std::int64_t position, std::int32_t line) {
+    if (faceColorId != colorId) return true;
     dxf_.seekCorners(position, line);
     whole = dxf_.readCorners(carried_);
     if (whole) chunker.add(carried_);

@@ -182,7 +182,7 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
                                                           : later.scan->endLine());
   if (endLine >= std::numeric_limits<std::int32_t>::max()) return false;
   std::vector<std::int32_t>& colors = earlier.colors();
-  std::array<std::size_t, kMaxColors> appearance{};
+  std::array<std::size_t, kMaxColors> colorId{};
   const std::vector<std::int32_t>& laterColors = later.scan->colors();
   for (std::size_t i = 0; i < laterColors.size(); ++i) {
     auto known = std::find(colors.begin(), colors.end(), laterColors[i]);
@@ -190,7 +190,7 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
       if (colors.size() == kMaxColors) return false;
       known = colors.insert(colors.end(), laterColors[i]);
     }
-    appearance[i] = static_cast<std::size_t>(known - colors.begin());
+    colorId[i] = static_cast<std::size_t>(known - colors.begin());
   }
   if (later.outcome == SurveyScan::Outcome::Failed) {
     Result failure = later.scan->failure();
@@ -198,7 +198,7 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
     survey = failed(failure, index);
     return true;
   }
-  if (index != nullptr) index->append(*later.index, appearance.data(), lines);
+  if (index != nullptr) index->append(*later.index, colorId.data(), lines);
   survey = ended(dxf, index, std::move(colors), earlier.faceSeen() || later.scan->faceSeen(),
                  static_cast<std::int32_t>(endLine));
   return true;

@@ -167,7 +167,7 @@ struct Finding {
   SurveyResult result;
   bool usable = false;
   std::int32_t endLine = 0;
-  std::vector<std::int64_t> faces;  // appearance, position and line of every face in turn
+  std::vector<std::int64_t> faces;  // colorId, position and line of every face in turn
   bool keepsCorners = false;
   std::vector<std::uint32_t> corners;  // the bits of every corner value kept, in turn
 
@@ -188,8 +188,8 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
       splitFrom < 0 ? surveyColors(dxf, &index) : surveyColorsOnTwoThreads(dxf, &index, splitFrom);
   finding.usable = index.usable();
   if (finding.usable) finding.endLine = index.endLine();
-  index.forEach([&](std::size_t appearance, std::int64_t position, std::int32_t line) {
-    finding.faces.insert(finding.faces.end(), {static_cast<std::int64_t>(appearance), position,
+  index.forEach([&](std::size_t colorId, std::int64_t position, std::int32_t line) {
+    finding.faces.insert(finding.faces.end(), {static_cast<std::int64_t>(colorId), position,
                                                std::int64_t{line}});
     return true;
   });
