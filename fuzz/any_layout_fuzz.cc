@@ -9,15 +9,15 @@
 #include <string_view>
 
 #include "dxf/any_layout_reader.h"
+#include "dxf/byte_source.h"
 #include "dxf/group_pairs.h"
-#include "memory_source.h"
 #include "scratch_dir.h"
 #include "x3d/kept_face_groups.h"
 
 namespace {
 
 using facetor::Failure;
-using facetor::fuzzing::MemorySource;
+using facetor::MemorySource;
 
 bool ownFailure(Failure failure) {
   switch (failure) {

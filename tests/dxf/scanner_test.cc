@@ -222,7 +222,7 @@ TEST_F(ScannerTest, ReadCornersForCountTellsWhatReadCornersTells) {
     DxfScanner whole;
     DxfScanner counting;
     for (DxfScanner* scanner : {&whole, &counting}) {
-      scanner->open(std::make_unique<testing::StampedSource>(w.text()));
+      scanner->open(std::make_unique<MemorySource>(w.text()));
       ASSERT_EQ(scanner->nextEntity(), EntityScan::FaceStart);
       ASSERT_TRUE(scanner->readFaceHeader());
     }

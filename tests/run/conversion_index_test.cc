@@ -20,7 +20,6 @@ namespace {
 
 using testing::number;
 using testing::randomDrawing;
-using testing::StampedSource;
 using tools::DxfWriter;
 
 struct Outcome {
@@ -35,7 +34,7 @@ Outcome convert(const std::string& drawing, std::size_t budget) {
   Outcome outcome;
   Conversion conversion;
   conversion.setIndexBudget(budget);
-  outcome.opened = conversion.open(std::make_unique<StampedSource>(drawing), "in.dxf");
+  outcome.opened = conversion.open(std::make_unique<MemorySource>(drawing), "in.dxf");
   outcome.indexed = conversion.indexed();
   if (!outcome.opened) return outcome;
   conversion.prepareMaterials(7, {});
