@@ -37,7 +37,7 @@ std::string convertWithIndex(const std::string& path, std::size_t budget) {
   if (!opened) return outcome;
   conversion.prepareMaterials(1, {});
   facetor::StringSink sink;
-  facetor::ConversionResult written = conversion.write(sink, facetor::Settings{}, nullptr);
+  facetor::ConversionResult written = conversion.write(sink, facetor::ConversionOptions{});
   return outcome + " " + std::to_string(static_cast<int>(written.failure)) + " " +
          std::to_string(written.number) + " " + std::to_string(written.line) + " " +
          std::to_string(written.linesParsed) + " " + std::to_string(written.triangles) + "\n" +

@@ -12,9 +12,9 @@
 
 namespace facetor {
 
-Result Conversion::open(const std::string& dxfPath, bool anyLayout) {
+Result Conversion::open(const std::string& dxfPath, Reader reader) {
   dxfPath_ = dxfPath;
-  if (!anyLayout) {
+  if (reader == Reader::FixedLayout) {
     if (!dxf_.open(dxfPath)) return {Failure::CantOpenDxf, 0, 0};
     return survey();
   }
@@ -28,9 +28,9 @@ Result Conversion::open(const std::string& dxfPath, bool anyLayout) {
 }
 
 Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
-                        bool anyLayout) {
+                        Reader reader) {
   dxfPath_ = dxfPath;
-  if (anyLayout) return readWhole(std::move(source));
+  if (reader == Reader::AnyLayout) return readWhole(std::move(source));
   dxf_.open(std::move(source));
   return survey();
 }
@@ -54,11 +54,11 @@ Result Conversion::survey() {
 }
 
 void Conversion::prepareMaterials(std::uint32_t randomSeed, const MaterialOverrides& overrides,
-                                  bool aciPalette) {
+                                  Palette palette) {
   PseudoRandom random;
   random.seed(randomSeed);
   colors_ = buildMaterials(surveyed_, random);
-  if (aciPalette) {
+  if (palette == Palette::StandardIndex) {
     for (ColorRecord& record : colors_) {
       if (std::optional<std::string> material = paletteMaterial(record.color)) {
         record.material = std::move(*material);
@@ -68,18 +68,16 @@ void Conversion::prepareMaterials(std::uint32_t randomSeed, const MaterialOverri
   overrideMaterials(colors_, overrides);
 }
 
-ConversionResult Conversion::write(ByteSink& out, const Settings& settings,
-                                   const std::function<LocalTime()>& localTime) {
+ConversionResult Conversion::write(ByteSink& out, const ConversionOptions& options) {
   if (kept_ != nullptr) {
     ConversionResult result = writeX3dDocument(
-        dxfPath_, colors_, settings, localTime, out,
+        dxfPath_, colors_, options, out,
         [&](OutputBuffer& text) { return writeKeptFaceGroups(*kept_, colors_, text); },
         [&] { return keptCount_; });
     kept_.reset();
     return result;
   }
-  ConversionResult result = writeX3dDocument(dxf_, dxfPath_, colors_, settings, localTime, out,
-                                               &index_);
+  ConversionResult result = writeX3dDocument(dxf_, dxfPath_, colors_, options, out, &index_);
   dxf_.close();
   return result;
 }
@@ -88,11 +86,10 @@ ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options) {
   Conversion conversion;
   ConversionResult result;
-  static_cast<Result&>(result) = conversion.open(dxfPath, options.settings.readAnyLayout);
+  static_cast<Result&>(result) = conversion.open(dxfPath, options.reader);
   if (!result) return result;
-  conversion.prepareMaterials(options.randomSeed, options.settings.materials,
-                              options.settings.aciPalette);
-  return conversion.write(out, options.settings, options.localTime);
+  conversion.prepareMaterials(options.randomSeed, options.materials, options.palette);
+  return conversion.write(out, options);
 }
 
 }  // namespace facetor

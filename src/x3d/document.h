@@ -24,15 +24,15 @@ inline constexpr std::string_view kContactAddress = "facetor@example.org";
 
 /// Writes the whole X3D document into `sink`: head, switch comment, one material prototype per
 /// color, the color groups inside the whole-object transform, the scene tail, the end of the
-/// scene and the summary comment. `dxfPath` is the drawing's name in the head; `localTime` is
-/// read once for the time and once more for the date (no clock: midnight, 1970-01-01).
+/// scene and the summary comment. `dxfPath` is the drawing's name in the head; the options'
+/// `localTime` is read once for the time and once more for the date (no clock: midnight,
+/// 1970-01-01); their switches and settings record give the scene tail and the debug bits.
 ///
 /// Fails as writeColorGroups does, the document then ending where it stopped, or with
 /// WriteFailed when the sink refused any of it.
 ConversionResult writeX3dDocument(DxfScanner& dxf, std::string_view dxfPath,
-                                  const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
-                                  const FaceIndex* index = nullptr);
+                                  const ColorTable& colors, const ConversionOptions& options,
+                                  ByteSink& sink, const FaceIndex* index = nullptr);
 
 /// Writes the color groups of a document; see writeColorGroups.
 using ColorGroupsWriter = std::function<ColorGroupsResult(OutputBuffer& out)>;
@@ -40,14 +40,14 @@ using ColorGroupsWriter = std::function<ColorGroupsResult(OutputBuffer& out)>;
 /// As above, with the groups written by `writeGroups` and the summary's line count taken from
 /// `linesParsed` once they are written.
 ConversionResult writeX3dDocument(std::string_view dxfPath, const ColorTable& colors,
-                                  const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink,
+                                  const ConversionOptions& options, ByteSink& sink,
                                   const ColorGroupsWriter& writeGroups,
                                   const std::function<std::int32_t()>& linesParsed);
 
-/// The four settings switches as eight characters "0" or "1": "0001", then whether a settings
-/// file was read, whether it carried the header, and the scale box and rotation switches.
-std::string debugBits(const Settings& settings);
+/// The debug bits as eight characters "0" or "1": "0001", then whether a settings file was
+/// read, whether it carried the header, and the scale box and rotation switches: those the file
+/// said where there is one, the options' own where there is none.
+std::string debugBits(const ConversionOptions& options);
 
 /// `text` made fit for an XML attribute value in a UTF-8 document: & < > ' " as entity
 /// references, tab, line feed and carriage return as character references, and every other

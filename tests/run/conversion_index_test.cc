@@ -39,7 +39,7 @@ Outcome convert(const std::string& drawing, std::size_t budget) {
   if (!outcome.opened) return outcome;
   conversion.prepareMaterials(7, {});
   StringSink sink;
-  outcome.written = conversion.write(sink, Settings{}, nullptr);
+  outcome.written = conversion.write(sink, ConversionOptions{});
   outcome.document = std::move(sink.text);
   return outcome;
 }

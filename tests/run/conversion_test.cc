@@ -17,10 +17,10 @@ namespace {
 using testing::ChangingSource;
 using testing::TempDir;
 
-ConversionResult convert(const std::string& path, bool anyLayout, std::string& document) {
+ConversionResult convert(const std::string& path, Reader reader, std::string& document) {
   ConversionOptions options;
   options.randomSeed = 7;
-  options.settings.readAnyLayout = anyLayout;
+  options.reader = reader;
   StringSink sink;
   ConversionResult result = convertDrawing(path, sink, options);
   document = std::move(sink.text);
@@ -52,8 +52,8 @@ TEST(ConversionTest, BothReadersWriteTheSameDocument) {
     std::fclose(file);
     std::string fixed;
     std::string any;
-    ConversionResult fixedResult = convert(path, false, fixed);
-    ConversionResult anyResult = convert(path, true, any);
+    ConversionResult fixedResult = convert(path, Reader::FixedLayout, fixed);
+    ConversionResult anyResult = convert(path, Reader::AnyLayout, any);
     ASSERT_TRUE(fixedResult);
     ASSERT_TRUE(anyResult);
     EXPECT_EQ(anyResult.triangles, fixedResult.triangles);
@@ -77,7 +77,7 @@ TEST(ConversionTest, PaletteMaterialsBelowTheSettingsPairs) {
   plain.prepareMaterials(3, overrides);
   Conversion palette;
   ASSERT_TRUE(palette.open(std::make_unique<ChangingSource>(writer.text()), "plate.dxf"));
-  palette.prepareMaterials(3, overrides, true);
+  palette.prepareMaterials(3, overrides, Palette::StandardIndex);
 
   ASSERT_EQ(palette.colors().size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
