@@ -9,6 +9,8 @@
 //   facetor::ConversionResult result = facetor::convertDrawing("plate.dxf", document, options);
 //   if (!result) std::cerr << facetor::describe(result, "plate.dxf") << '\n';
 //
+// or, with the drawing's bytes in memory, convertDrawing(bytes, "plate.dxf", document, options).
+//
 // The library prints nothing, shows nothing and reads no settings file: what it needs comes in
 // through its arguments, and what went wrong comes back in the result.
 
@@ -158,6 +160,12 @@ struct ConversionResult : Result {
 /// the document as far as it was written, which is no complete document.
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options);
+
+/// As above, with the drawing's bytes in memory, which must stay as they are until the call
+/// returns; `drawingName` goes into the document's OriginalFile meta. For the same bytes and
+/// name the document and the result are those of the conversion from a file.
+ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,
+                                ByteSink& out, const ConversionOptions& options);
 
 /// The text the facetor program shows for a failed result of the drawing at `dxfPath`: what
 /// went wrong, the number and the line where it was found, over a few lines. Empty for a

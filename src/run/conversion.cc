@@ -82,14 +82,32 @@ ConversionResult Conversion::write(ByteSink& out, const ConversionOptions& optio
   return result;
 }
 
-ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
-                                const ConversionOptions& options) {
-  Conversion conversion;
+namespace {
+
+// The rest of a conversion whose drawing was opened with the outcome `opened`.
+ConversionResult finish(Conversion& conversion, const Result& opened, ByteSink& out,
+                        const ConversionOptions& options) {
   ConversionResult result;
-  static_cast<Result&>(result) = conversion.open(dxfPath, options.reader);
+  static_cast<Result&>(result) = opened;
   if (!result) return result;
   conversion.prepareMaterials(options.randomSeed, options.materials, options.palette);
   return conversion.write(out, options);
+}
+
+}  // namespace
+
+ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
+                                const ConversionOptions& options) {
+  Conversion conversion;
+  return finish(conversion, conversion.open(dxfPath, options.reader), out, options);
+}
+
+ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,
+                                ByteSink& out, const ConversionOptions& options) {
+  Conversion conversion;
+  Result opened = conversion.open(std::make_unique<MemorySource>(drawingBytes),
+                                  std::string(drawingName), options.reader);
+  return finish(conversion, opened, out, options);
 }
 
 }  // namespace facetor
