@@ -23,8 +23,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for file in include/facetor/facetor.h lib/libfacetor.a lib/cmake/facetor/facetorConfig.cmake; do
   [ -f "$work/prefix/$file" ] || fail "$file is not installed"
 done
-# The library's own headers stay inside it.
+# The library's own headers stay inside it: the one header, and no include folder of the build.
 [ "$(find "$work/prefix/include" -type f | wc -l)" = 1 ] || fail "more than the one header installed"
+! grep -q -e "$source/src" -e "$source/resources" "$work"/prefix/lib/cmake/facetor/*.cmake ||
+  fail "the installed package names the build's own headers"
 
 "$cmake" -S "$source/examples/library" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" >/dev/null ||
