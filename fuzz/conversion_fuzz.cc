@@ -54,7 +54,7 @@ std::string convertWith(facetor::Reader reader, const std::string& path,
   facetor::StringSink sink;
   const facetor::ConversionResult result =
       bytes ? facetor::convertDrawing(*bytes, path, sink, options)
-                       : facetor::convertDrawing(path, sink, options);
+            : facetor::convertDrawing(path, sink, options);
   return std::to_string(static_cast<int>(result.failure)) + " " + std::to_string(result.number) +
          " " + std::to_string(result.line) + " " + std::to_string(result.byteOffset) + " " +
          std::to_string(result.linesParsed) + " " + std::to_string(result.triangles) + "\n" +

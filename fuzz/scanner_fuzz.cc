@@ -22,9 +22,9 @@ using facetor::DxfScanner;
 using facetor::FaceRecord;
 using facetor::Failure;
 using facetor::LineReader;
+using facetor::MemorySource;
 using facetor::ScanResult;
 using facetor::SurveyResult;
-using facetor::MemorySource;
 
 bool finite(const FaceRecord& face) {
   for (std::size_t i = 0; i < 4; ++i) {

@@ -154,10 +154,10 @@ struct ConversionResult : Result {
   std::int64_t triangles = 0;    // triangles written over all colors
 };
 
-/// Converts the drawing at `dxfPath`, which must name a regular file that stays as it is during
-/// the conversion (the fixed reader reads it once for the colors and twice for each color), into
-/// `out`. The path goes into the document's OriginalFile meta. After a failure the sink holds
-/// the document as far as it was written, which is no complete document.
+/// Converts the drawing at `dxfPath`, which must name a regular file (the fixed reader reads it
+/// once for the colors and twice for each color, the reader of any layout once), into `out`.
+/// The path goes into the document's OriginalFile meta. After a failure the sink holds the
+/// document as far as it was written, which is no complete document.
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options);
 

@@ -96,8 +96,8 @@ ConversionOptions conversionOptions(const SettingsFile& settings) {
   options.scaleBox = !settings.headerSeen || settings.scaleBoxOn;
   options.rotation = !settings.headerSeen || settings.rotationOn;
   if (settings.available) {
-    options.settingsFile = SettingsRecord{settings.headerSeen, settings.scaleBoxOn,
-                                          settings.rotationOn};
+    options.settingsFile =
+        SettingsRecord{settings.headerSeen, settings.scaleBoxOn, settings.rotationOn};
   }
   return options;
 }

@@ -101,8 +101,8 @@ std::string generated(const std::string& path, const tools::DrawingOptions& opti
                       bool modern = false) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return {};
-  const bool written = modern ? tools::writeModernDrawing(file, options).ok
-                              : tools::writeDrawing(file, options).ok;
+  const bool written =
+      modern ? tools::writeModernDrawing(file, options).ok : tools::writeDrawing(file, options).ok;
   std::fclose(file);
   return written ? readFile(path) : std::string();
 }
@@ -121,9 +121,10 @@ TEST(ConversionTest, BytesInMemoryConvertAsTheirFile) {
   };
   tools::DxfWriter aboveRange;
   aboveRange.begin().face(1, {}).face(300, {}).end();
+  std::array<std::string_view, 12> codes = tools::DxfWriter::kCornerCodes;
+  codes[7] = "99";  // where 22 belongs
   tools::DxfWriter cornerOutOfPlace;
-  cornerOutOfPlace.begin().face(1, {}).rawFace("62", "2", {"1"}, std::array<std::string_view, 12>{
-      "10", "20", "30", "11", "21", "31", "12", "99", "32", "13", "23", "33"}).end();
+  cornerOutOfPlace.begin().face(1, {}).rawFace("62", "2", {"1"}, codes).end();
   const Row rows[] = {
       {"the worked example", readFile(std::string(FACETOR_EXAMPLES) + "/plate.dxf"),
        Reader::FixedLayout, Failure::None},

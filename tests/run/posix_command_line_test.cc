@@ -57,12 +57,15 @@ TEST(PosixCommandLine, ReaderAndPaletteChoices) {
   };
   const std::vector<Case> cases = {
       {{"plate"}, {}, {}, "plate"},
-      {{"--layout=any", "--palette=aci", "plate"}, Reader::AnyLayout, Palette::StandardIndex,
+      {{"--layout=any", "--palette=aci", "plate"},
+       Reader::AnyLayout,
+       Palette::StandardIndex,
        "plate"},
-      {{"--palette=builtin", "--layout=fixed", "plate"}, Reader::FixedLayout, Palette::Builtin,
+      {{"--palette=builtin", "--layout=fixed", "plate"},
+       Reader::FixedLayout,
+       Palette::Builtin,
        "plate"},
-      {{"--layout=fixed", "--layout=any", "--ui=console", "plate"}, Reader::AnyLayout, {},
-       "plate"},
+      {{"--layout=fixed", "--layout=any", "--ui=console", "plate"}, Reader::AnyLayout, {}, "plate"},
       {{"plate", "--layout=any"}, {}, {}, "plate"},
   };
   for (const Case& c : cases) {
