@@ -66,10 +66,10 @@ class FileSink : public facetor::ByteSink {
 
 // One conversion of `drawing` into `document`; the failure, if any, is printed.
 bool convertOnce(const std::string& drawing, const std::string& document,
-                 bool anyLayout = false) {
+                 facetor::Reader reader = facetor::Reader::FixedLayout) {
   FileSink sink(document);
   facetor::ConversionOptions options;
-  options.settings.readAnyLayout = anyLayout;
+  options.reader = reader;
   facetor::ConversionResult result = facetor::convertDrawing(drawing, sink, options);
   if (!sink.close() && result) result.failure = facetor::Failure::WriteFailed;
   if (!result) {
@@ -96,7 +96,7 @@ int usage(const char* problem) {
 // The reading of the drawing by the reader of any layout: all that comes before the document.
 bool readOnce(const std::string& drawing) {
   facetor::Conversion conversion;
-  facetor::Result read = conversion.open(drawing, true);
+  facetor::Result read = conversion.open(drawing, facetor::Reader::AnyLayout);
   if (!read) {
     std::fprintf(stderr, "convert_bench: %s\n", facetor::describe(read, drawing).c_str());
     return false;
@@ -147,7 +147,7 @@ bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
     ok = done;
     const std::string document = (folder / "modern.x3d").string();
     facetor::bench::Timing any = facetor::bench::timeRepeated(
-        repeat, [&] { return convertOnce(drawing, document, true); }, done);
+        repeat, [&] { return convertOnce(drawing, document, facetor::Reader::AnyLayout); }, done);
     ok = ok && done;
     const std::string twinDocument = (folder / "twin.x3d").string();
     facetor::bench::Timing fixed = facetor::bench::timeRepeated(

@@ -9,16 +9,16 @@
 #include <string_view>
 
 #include "dxf/any_layout_reader.h"
+#include "dxf/byte_source.h"
 #include "dxf/group_pairs.h"
 #include "dxf/held_triangles.h"
-#include "memory_source.h"
 #include "scratch_dir.h"
 #include "x3d/color_groups.h"
 
 namespace {
 
 using facetor::Failure;
-using facetor::fuzzing::MemorySource;
+using facetor::MemorySource;
 
 bool ownFailure(Failure failure) {
   switch (failure) {

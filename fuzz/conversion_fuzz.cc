@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,10 +38,26 @@ std::string convertWithIndex(const std::string& path, std::size_t budget) {
   if (!opened) return outcome;
   conversion.prepareMaterials(1, {});
   facetor::StringSink sink;
-  facetor::ConversionResult written = conversion.write(sink, facetor::Settings{}, nullptr);
+  facetor::ConversionResult written = conversion.write(sink, facetor::ConversionOptions{});
   return outcome + " " + std::to_string(static_cast<int>(written.failure)) + " " +
          std::to_string(written.number) + " " + std::to_string(written.line) + " " +
          std::to_string(written.linesParsed) + " " + std::to_string(written.triangles) + "\n" +
+         sink.text;
+}
+
+// The drawing converted by `reader` from its file or from its bytes in memory, as text that
+// tells every part of the outcome.
+std::string convertWith(facetor::Reader reader, const std::string& path,
+                        std::optional<std::string_view> bytes) {
+  facetor::ConversionOptions options;
+  options.reader = reader;
+  facetor::StringSink sink;
+  const facetor::ConversionResult result =
+      bytes ? facetor::convertDrawing(*bytes, path, sink, options)
+            : facetor::convertDrawing(path, sink, options);
+  return std::to_string(static_cast<int>(result.failure)) + " " + std::to_string(result.number) +
+         " " + std::to_string(result.line) + " " + std::to_string(result.byteOffset) + " " +
+         std::to_string(result.linesParsed) + " " + std::to_string(result.triangles) + "\n" +
          sink.text;
 }
 
@@ -95,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Through the survey's index of the faces the passes find what they find in the whole drawing.
   FACETOR_FUZZ_CHECK(convertWithIndex(dxfPath, facetor::FaceIndex::kDefaultBudget) ==
                      convertWithIndex(dxfPath, 0));
+
+  // The drawing's bytes in memory convert as its file does, with either reader.
+  for (facetor::Reader reader : {facetor::Reader::FixedLayout, facetor::Reader::AnyLayout}) {
+    FACETOR_FUZZ_CHECK(convertWith(reader, dxfPath, std::nullopt) ==
+                       convertWith(reader, dxfPath, drawing));
+  }
 
   if (status == 0) {
     const std::string document = readBytes(dir.file("in.x3d"));

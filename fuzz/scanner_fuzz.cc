@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/byte_source.h"
 #include "dxf/line_reader.h"
 #include "dxf/scanner.h"
 #include "dxf/survey.h"
-#include "memory_source.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -22,9 +22,9 @@ using facetor::DxfScanner;
 using facetor::FaceRecord;
 using facetor::Failure;
 using facetor::LineReader;
+using facetor::MemorySource;
 using facetor::ScanResult;
 using facetor::SurveyResult;
-using facetor::fuzzing::MemorySource;
 
 bool finite(const FaceRecord& face) {
   for (std::size_t i = 0; i < 4; ++i) {

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // block is a large allocation, which the sanitizer maps and unmaps each time.
   static facetor::LineReader file(facetor::LineReader::kWholeLines);
   FACETOR_FUZZ_CHECK(facetor::openSettings(settingsPath, file));
-  const facetor::Settings settings = facetor::readSettings(file);
+  const facetor::SettingsFile settings = facetor::readSettings(file);
   FACETOR_FUZZ_CHECK(!file.isOpen());
   FACETOR_FUZZ_CHECK(settings.available);
 

@@ -23,8 +23,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for file in include/facetor/facetor.h lib/libfacetor.a lib/cmake/facetor/facetorConfig.cmake; do
   [ -f "$work/prefix/$file" ] || fail "$file is not installed"
 done
-# The library's own headers stay inside it.
+# The library's own headers stay inside it: the one header, and no include folder of the build.
 [ "$(find "$work/prefix/include" -type f | wc -l)" = 1 ] || fail "more than the one header installed"
+! grep -q -e "$source/src" -e "$source/resources" "$work"/prefix/lib/cmake/facetor/*.cmake ||
+  fail "the installed package names the build's own headers"
 
 "$cmake" -S "$source/examples/library" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" >/dev/null ||
@@ -32,19 +34,28 @@ done
 "$cmake" --build "$work/example" >/dev/null || fail "the example does not build"
 
 cp "$source/examples/plate.dxf" "$work/plate.dxf"
-out=$("${emulator[@]}" "$work/example/dxf2x3d" "$work/plate.dxf" "$work/plate.x3d") ||
-  fail "the example failed"
-[ "$out" = "2 triangles from 38 lines" ] || fail "the example said: $out"
+printf 'hello\r\n' >"$work/notes.dxf"
+# The drawing converted from its file, then from its bytes read into memory (--memory).
+for how in file --memory; do
+  flag=()
+  [ "$how" = file ] || flag=("$how")
+  out=$("${emulator[@]}" "$work/example/dxf2x3d" "${flag[@]}" "$work/plate.dxf" \
+        "$work/plate-${how#--}.x3d") || fail "the example failed ($how)"
+  [ "$out" = "2 triangles from 38 lines" ] || fail "the example said ($how): $out"
+
+  # A drawing that fails is described in the program's words.
+  if "${emulator[@]}" "$work/example/dxf2x3d" "${flag[@]}" "$work/notes.dxf" "$work/notes.x3d" \
+       2>"$work/err"; then
+    fail "a drawing without faces converted ($how)"
+  fi
+  grep -q "^Probably Not DXF file:" "$work/err" ||
+    fail "the failure was described ($how) as: $(cat "$work/err")"
+done
 # The same document as the program's, but for the clock and the settings file it has not read.
-grep -q "debug bits (x|x|x|v|c|a|b|r)= 00010011 -->" "$work/plate.x3d" || fail "wrong debug bits"
-diff <(grep -v -e ExportTime -e ExportDate -e 'debug bits' -e OriginalFile "$work/plate.x3d") \
+grep -q "debug bits (x|x|x|v|c|a|b|r)= 00010011 -->" "$work/plate-file.x3d" || fail "wrong debug bits"
+diff <(grep -v -e ExportTime -e ExportDate -e 'debug bits' -e OriginalFile "$work/plate-file.x3d") \
      <(grep -v -e ExportTime -e ExportDate -e 'debug bits' -e OriginalFile \
            "$source/tests/data/plate.x3d") >/dev/null || fail "the document differs"
-
-# A drawing that fails is described in the program's words.
-printf 'hello\r\n' >"$work/notes.dxf"
-if "${emulator[@]}" "$work/example/dxf2x3d" "$work/notes.dxf" "$work/notes.x3d" 2>"$work/err"; then
-  fail "a drawing without faces converted"
-fi
-grep -q "^Probably Not DXF file:" "$work/err" || fail "the failure was described as: $(cat "$work/err")"
+# The bytes in memory give the very document of the file.
+cmp -s "$work/plate-file.x3d" "$work/plate-memory.x3d" || fail "the document from memory differs"
 echo "the installed library builds and converts"

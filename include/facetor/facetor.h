@@ -9,8 +9,10 @@
 //   facetor::ConversionResult result = facetor::convertDrawing("plate.dxf", document, options);
 //   if (!result) std::cerr << facetor::describe(result, "plate.dxf") << '\n';
 //
-// The library prints nothing, shows nothing and reads no settings file of its own: what it
-// needs comes in through its arguments, and what went wrong comes back in the result.
+// or, with the drawing's bytes in memory, convertDrawing(bytes, "plate.dxf", document, options).
+//
+// The library prints nothing, shows nothing and reads no settings file: what it needs comes in
+// through its arguments, and what went wrong comes back in the result.
 
 #include <array>
 #include <cstddef>
@@ -35,23 +37,6 @@ struct LocalTime {
 /// Material texts by DXF color index 0 to 255: each a list of X3D Material attributes that
 /// replaces the color's built-in or random material.
 using MaterialOverrides = std::array<std::optional<std::string>, 256>;
-
-/// What a settings file says: the scale box and rotation switches and the material texts. A
-/// document also records whether a settings file was read at all and whether it carried the
-/// settings header; without that header the switches are not heeded.
-struct Settings {
-  bool available = false;   // a settings file was read
-  bool headerSeen = false;  // it carried the settings header
-  bool scaleBoxOn = true;
-  bool rotationOn = true;
-  MaterialOverrides materials;
-  /// A line holding READ_ANY_LAYOUT before the section: the drawing is read by the reader of
-  /// any layout (text or binary; layers, blocks, meshes) instead of the fixed 3DFACE layout.
-  bool readAnyLayout = false;
-  /// A line holding ACI_PALETTE before the section: colors 1 to 255 that no material pair names
-  /// get their color of the standard index palette instead of the built-in or random material.
-  bool aciPalette = false;
-};
 
 /// Where a document goes, byte by byte.
 class ByteSink {
@@ -104,14 +89,62 @@ struct Result {
   explicit operator bool() const { return failure == Failure::None; }
 };
 
-/// What a conversion needs besides the drawing and the sink.
+/// How the drawing is read.
+enum class Reader {
+  /// The fixed layout of ASCII 3DFACE entities: the colors are surveyed in one pass, and each
+  /// color is read in two passes of its own (through an index of where the faces lie, when the
+  /// drawing allows it).
+  FixedLayout,
+  /// Any layout, text or binary: layers, blocks and their inserts, polyface and polygon meshes.
+  /// The drawing is read once, and its faces are kept for the document.
+  AnyLayout,
+};
+
+/// Where the colors that no material text names get their material.
+enum class Palette {
+  /// The built-in materials of colors 0 to 12, random ones (from `randomSeed`) for the rest.
+  Builtin,
+  /// Colors 1 to 255 get their color of the standard index palette; other colors as Builtin.
+  StandardIndex,
+};
+
+/// The scene around the faces.
+enum class Scene {
+  /// A scale box with its label, two viewpoints and a turntable rotation.
+  Classic,
+};
+
+/// What the facetor program read from its settings file, as a document's debug bits record it.
+/// Only the program has one: a caller of the library leaves ConversionOptions::settingsFile
+/// empty, and the debug bits then say that no settings file was read.
+struct SettingsRecord {
+  bool headerSeen = false;      // the file carried the settings header
+  bool scaleBoxSwitch = true;   // its scale box switch, heeded only with the header
+  bool rotationSwitch = true;   // its rotation switch, heeded only with the header
+};
+
+/// What a conversion needs besides the drawing and the sink. The defaults give a document with
+/// the scale box and the rotation, the built-in and random materials, and the clock at
+/// 00:00:00 on 01/01/70.
 struct ConversionOptions {
-  Settings settings;
-  /// Seeds the random materials of colors that have no built-in or given material.
+  Reader reader = Reader::FixedLayout;
+  Palette palette = Palette::Builtin;
+  Scene scene = Scene::Classic;
+  /// Writes the scale box with its label around the faces.
+  bool scaleBox = true;
+  /// Writes the turntable rotation.
+  bool rotation = true;
+  /// Material texts by color; a text wins over the palette and the built-in or random material.
+  MaterialOverrides materials;
+  /// Seeds the random materials of colors that have no built-in, palette or given material:
+  /// the same seed gives the same materials.
   std::uint32_t randomSeed = 1;
   /// Read twice, for the time and the date in the document head. Without it the document
   /// carries 00:00:00 on 01/01/70.
   std::function<LocalTime()> localTime;
+  /// Recorded in the document's debug bits and nowhere else: the scene follows `scaleBox` and
+  /// `rotation` alone. Empty: "no settings file", and the bits record `scaleBox` and `rotation`.
+  std::optional<SettingsRecord> settingsFile;
 };
 
 struct ConversionResult : Result {
@@ -121,11 +154,18 @@ struct ConversionResult : Result {
   std::int64_t triangles = 0;    // triangles written over all colors
 };
 
-/// Converts the drawing at `dxfPath`, which must name a regular file (it is read once for the
-/// colors and twice for each color; once with settings.readAnyLayout), into `out`. After a
-/// failure the sink holds the document as far as it was written, which is no complete document.
+/// Converts the drawing at `dxfPath`, which must name a regular file (the fixed reader reads it
+/// once for the colors and twice for each color, the reader of any layout once), into `out`.
+/// The path goes into the document's OriginalFile meta. After a failure the sink holds the
+/// document as far as it was written, which is no complete document.
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options);
+
+/// As above, with the drawing's bytes in memory, which must stay as they are until the call
+/// returns; `drawingName` goes into the document's OriginalFile meta. For the same bytes and
+/// name the document and the result are those of the conversion from a file.
+ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,
+                                ByteSink& out, const ConversionOptions& options);
 
 /// The text the facetor program shows for a failed result of the drawing at `dxfPath`: what
 /// went wrong, the number and the line where it was found, over a few lines. Empty for a

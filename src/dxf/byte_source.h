@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace facetor {
@@ -98,6 +100,49 @@ class FileSource : public ByteSource {
  private:
   std::FILE* file_;
   std::string path_;  // empty when not opened by path
+};
+
+/// Bytes in memory, read as a file is: out of order, by a second reader, and with a stamp that
+/// never changes, so that the passes may read them through the survey's index.
+class MemorySource : public ByteSource {
+ public:
+  /// Reads `bytes`, which must outlive the source and every reader reopened from it.
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+
+  /// Reads `bytes`, which the source and every reader reopened from it keep.
+  static std::unique_ptr<MemorySource> holding(std::string bytes) {
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    auto source = std::make_unique<MemorySource>(*kept);
+    source->kept_ = std::move(kept);
+    return source;
+  }
+
+  std::size_t read(char* data, std::size_t size) override {
+    std::size_t part = bytes_.copy(data, size, position_);
+    position_ += part;
+    return part;
+  }
+  void rewind() override { position_ = 0; }
+  bool seek(std::int64_t position) override {
+    if (position < 0) return false;
+    // Past the end there is nothing to read, as in a file.
+    position_ = static_cast<std::size_t>(
+        std::min(static_cast<std::uint64_t>(position), std::uint64_t{bytes_.size()}));
+    return true;
+  }
+  std::optional<SourceStamp> stamp() override {
+    return SourceStamp{static_cast<std::int64_t>(bytes_.size()), 0};
+  }
+  std::unique_ptr<ByteSource> reopen() override {
+    auto second = std::make_unique<MemorySource>(bytes_);
+    second->kept_ = kept_;
+    return second;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::shared_ptr<const std::string> kept_;  // null when the caller keeps the bytes
+  std::size_t position_ = 0;
 };
 
 }  // namespace facetor

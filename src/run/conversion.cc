@@ -13,9 +13,9 @@
 
 namespace facetor {
 
-Result Conversion::open(const std::string& dxfPath, bool anyLayout) {
+Result Conversion::open(const std::string& dxfPath, Reader reader) {
   dxfPath_ = dxfPath;
-  if (!anyLayout) {
+  if (reader == Reader::FixedLayout) {
     if (!dxf_.open(dxfPath)) return {Failure::CantOpenDxf, 0, 0};
     return survey();
   }
@@ -29,9 +29,9 @@ Result Conversion::open(const std::string& dxfPath, bool anyLayout) {
 }
 
 Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
-                        bool anyLayout) {
+                        Reader reader) {
   dxfPath_ = dxfPath;
-  if (anyLayout) return readWhole(std::move(source));
+  if (reader == Reader::AnyLayout) return readWhole(std::move(source));
   dxf_.open(std::move(source));
   return survey();
 }
@@ -54,11 +54,11 @@ Result Conversion::survey() {
 }
 
 void Conversion::prepareMaterials(std::uint32_t randomSeed, const MaterialOverrides& overrides,
-                                  bool aciPalette) {
+                                  Palette palette) {
   PseudoRandom random;
   random.seed(randomSeed);
   colors_ = buildMaterials(surveyed_, random);
-  if (aciPalette) {
+  if (palette == Palette::StandardIndex) {
     for (ColorRecord& record : colors_) {
       if (std::optional<std::string> material = paletteMaterial(record.color)) {
         record.material = std::move(*material);
@@ -68,31 +68,47 @@ void Conversion::prepareMaterials(std::uint32_t randomSeed, const MaterialOverri
   overrideMaterials(colors_, overrides);
 }
 
-ConversionResult Conversion::write(ByteSink& out, const Settings& settings,
-                                   const std::function<LocalTime()>& localTime) {
+ConversionResult Conversion::write(ByteSink& out, const ConversionOptions& options) {
   if (held_ != nullptr) {
     HeldTriangles faces(*held_, heldLineCount_);
-    ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, settings, localTime, out);
+    ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, options, out);
     held_.reset();
     return result;
   }
   std::vector<std::int32_t> order;
   for (const ColorRecord& record : colors_) order.push_back(record.color);
   FixedLayoutFaces faces(dxf_, index_, std::move(order));
-  ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, settings, localTime, out);
+  ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, options, out);
   dxf_.close();
   return result;
 }
 
+namespace {
+
+// The rest of a conversion whose drawing was opened with the outcome `opened`.
+ConversionResult finish(Conversion& conversion, const Result& opened, ByteSink& out,
+                        const ConversionOptions& options) {
+  ConversionResult result;
+  static_cast<Result&>(result) = opened;
+  if (!result) return result;
+  conversion.prepareMaterials(options.randomSeed, options.materials, options.palette);
+  return conversion.write(out, options);
+}
+
+}  // namespace
+
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options) {
   Conversion conversion;
-  ConversionResult result;
-  static_cast<Result&>(result) = conversion.open(dxfPath, options.settings.readAnyLayout);
-  if (!result) return result;
-  conversion.prepareMaterials(options.randomSeed, options.settings.materials,
-                              options.settings.aciPalette);
-  return conversion.write(out, options.settings, options.localTime);
+  return finish(conversion, conversion.open(dxfPath, options.reader), out, options);
+}
+
+ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,
+                                ByteSink& out, const ConversionOptions& options) {
+  Conversion conversion;
+  Result opened = conversion.open(std::make_unique<MemorySource>(drawingBytes),
+                                  std::string(drawingName), options.reader);
+  return finish(conversion, opened, out, options);
 }
 
 }  // namespace facetor

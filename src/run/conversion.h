@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,22 +19,22 @@ namespace facetor {
 class Conversion {
  public:
   /// Opens the drawing at `dxfPath` (a regular file) and surveys its colors. Fails with
-  /// CantOpenDxf or as the survey does. With `anyLayout` the drawing is read whole by the reader
-  /// of any layout instead, which keeps its faces, and fails as that reader does.
-  Result open(const std::string& dxfPath, bool anyLayout = false);
+  /// CantOpenDxf or as the survey does. With the reader of any layout the drawing is read whole
+  /// instead, its faces kept, and fails as that reader does.
+  Result open(const std::string& dxfPath, Reader reader = Reader::FixedLayout);
   /// As open(path), reading the drawing from `source`; `dxfPath` names it in the document.
   Result open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
-              bool anyLayout = false);
+              Reader reader = Reader::FixedLayout);
 
   /// Gives every color in use its material: the built-in one, a random one drawn from
-  /// `randomSeed`, the standard palette's with `aciPalette` (colors 1 to 255), or the one
-  /// `overrides` names.
+  /// `randomSeed`, the standard index palette's (colors 1 to 255), or the one `overrides`
+  /// names.
   void prepareMaterials(std::uint32_t randomSeed, const MaterialOverrides& overrides,
-                        bool aciPalette = false);
+                        Palette palette = Palette::Builtin);
 
-  /// Writes the document into `out` and closes the drawing.
-  ConversionResult write(ByteSink& out, const Settings& settings,
-                         const std::function<LocalTime()>& localTime);
+  /// Writes the document into `out` with the options' scene switches, settings record and
+  /// clock, and closes the drawing.
+  ConversionResult write(ByteSink& out, const ConversionOptions& options);
 
   const ColorTable& colors() const { return colors_; }
 

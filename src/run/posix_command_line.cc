@@ -8,12 +8,14 @@ PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments) {
   constexpr std::string_view kUi = "--ui=";
   constexpr std::string_view kLayout = "--layout=";
   constexpr std::string_view kPalette = "--palette=";
-  // One of two values of an option, or the arguments are unusable.
-  auto choose = [&](std::string_view argument, std::string_view option, std::string_view yes,
-                    std::string_view no, std::string_view what, std::optional<bool>& choice) {
+  // One of two values of an option, each naming its choice, or the arguments are unusable.
+  auto choose = [&]<typename Choice>(std::string_view argument, std::string_view option,
+                                     std::string_view yes, Choice yesChoice, std::string_view no,
+                                     Choice noChoice, std::string_view what,
+                                     std::optional<Choice>& choice) {
     std::string_view value = argument.substr(option.size());
     if (value == yes || value == no) {
-      choice = value == yes;
+      choice = value == yes ? yesChoice : noChoice;
       return true;
     }
     command.action = Action::Unusable;
@@ -47,13 +49,15 @@ PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments) {
       continue;
     }
     if (argument.starts_with(kLayout)) {
-      if (!choose(argument, kLayout, "any", "fixed", "layout", command.reader.anyLayout)) {
+      if (!choose(argument, kLayout, "any", Reader::AnyLayout, "fixed", Reader::FixedLayout,
+                  "layout", command.choice.reader)) {
         return command;
       }
       continue;
     }
     if (argument.starts_with(kPalette)) {
-      if (!choose(argument, kPalette, "aci", "builtin", "palette", command.reader.aciPalette)) {
+      if (!choose(argument, kPalette, "aci", Palette::StandardIndex, "builtin", Palette::Builtin,
+                  "palette", command.choice.palette)) {
         return command;
       }
       continue;

@@ -15,7 +15,7 @@ struct PosixCommandLine {
   Action action = Action::Convert;
   Interface interface = Interface::Automatic;
   /// --layout and --palette, which win over the settings file.
-  ReaderChoice reader;
+  ReaderChoice choice;
   /// The drawing: the first argument that is not an option; further arguments are ignored.
   std::string_view drawing;
   /// Why the arguments are unusable, for Action::Unusable.

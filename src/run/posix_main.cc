@@ -102,6 +102,6 @@ int main(int argc, char** argv) {
 
   removeUnfinishedDocumentOnStop();
   auto platform = facetor::makePosixPlatform(command.interface);
-  int status = facetor::runConversion(*platform, command.drawing, command.reader);
+  int status = facetor::runConversion(*platform, command.drawing, command.choice);
   return status < 0 ? 255 : status;
 }

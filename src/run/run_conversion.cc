@@ -13,7 +13,7 @@
 
 namespace facetor {
 
-int saveDocument(Platform& platform, Conversion& conversion, const Settings& settings,
+int saveDocument(Platform& platform, Conversion& conversion, const ConversionOptions& options,
                  const std::string& dxfPath, const std::string& x3dPath) {
   // Replacing the output would destroy the drawing when it is the drawing itself.
   if (sameFile(dxfPath, x3dPath)) {
@@ -27,8 +27,9 @@ int saveDocument(Platform& platform, Conversion& conversion, const Settings& set
                "", 0);
     return -1;
   }
-  ConversionResult written =
-      conversion.write(output, settings, [&platform] { return platform.localTime(); });
+  ConversionOptions clocked = options;
+  clocked.localTime = [&platform] { return platform.localTime(); };
+  ConversionResult written = conversion.write(output, clocked);
   if (written && !output.commit()) written.failure = Failure::WriteFailed;
   if (!written) {
     output.discard();
@@ -48,10 +49,11 @@ int runConversion(Platform& platform, std::string_view commandLine, const Reader
     showReport(platform, IconKind::Warning, msg::kSettingsUnavailable, settingsPath, 0, "", "", 0);
   }
   // The reader is chosen before the drawing is read.
-  Settings markers;
+  SettingsFile markers;
   readSettingsMarkers(settingsFile, markers);
-  const bool anyLayout = choice.anyLayout.value_or(markers.readAnyLayout);
-  const bool aciPalette = choice.aciPalette.value_or(markers.aciPalette);
+  const ConversionOptions marked = conversionOptions(markers);
+  const Reader reader = choice.reader.value_or(marked.reader);
+  const Palette palette = choice.palette.value_or(marked.palette);
   platform.setThreadLocale();
 
   std::string dxfPath;
@@ -66,19 +68,20 @@ int runConversion(Platform& platform, std::string_view commandLine, const Reader
   std::string x3dPath = std::move(names.x3dPath);
 
   Conversion conversion;
-  if (Result opened = conversion.open(dxfPath, anyLayout); !opened) {
+  if (Result opened = conversion.open(dxfPath, reader); !opened) {
     reportFailure(platform, opened, dxfPath, x3dPath);
     return -1;
   }
   // The only seeding of the run: random materials depend on the second the run started in.
   const auto seed = static_cast<std::uint32_t>(platform.calendarSeconds());
-  Settings settings = readSettings(settingsFile);
-  settings.readAnyLayout = anyLayout;
-  settings.aciPalette = aciPalette;
-  conversion.prepareMaterials(seed, settings.materials, aciPalette);
+  ConversionOptions options = conversionOptions(readSettings(settingsFile));
+  options.reader = reader;
+  options.palette = palette;
+  options.randomSeed = seed;
+  conversion.prepareMaterials(options.randomSeed, options.materials, options.palette);
 
   if (inputFromDialog && !askX3dPath(platform, x3dPath)) return -1;
-  return saveDocument(platform, conversion, settings, dxfPath, x3dPath);
+  return saveDocument(platform, conversion, options, dxfPath, x3dPath);
 }
 
 }  // namespace facetor

@@ -87,6 +87,21 @@ void readPair(LineReader& file, std::string_view indexLine, MaterialOverrides& m
 
 }  // namespace
 
+ConversionOptions conversionOptions(const SettingsFile& settings) {
+  ConversionOptions options;
+  options.reader = settings.readAnyLayout ? Reader::AnyLayout : Reader::FixedLayout;
+  options.palette = settings.aciPalette ? Palette::StandardIndex : Palette::Builtin;
+  options.materials = settings.materials;
+  // Without the header the switches are recorded but not heeded.
+  options.scaleBox = !settings.headerSeen || settings.scaleBoxOn;
+  options.rotation = !settings.headerSeen || settings.rotationOn;
+  if (settings.available) {
+    options.settingsFile =
+        SettingsRecord{settings.headerSeen, settings.scaleBoxOn, settings.rotationOn};
+  }
+  return options;
+}
+
 std::string_view defaultSettingsLine(std::size_t index) { return kDefaultLines[index]; }
 
 std::string settingsPathFor(std::string_view executablePath) {
@@ -116,14 +131,14 @@ bool startsSection(std::string_view line) {
          contains(line, kEndWithRotation) || contains(line, kEndWithoutRotation);
 }
 
-void readMarkers(std::string_view line, Settings& settings) {
+void readMarkers(std::string_view line, SettingsFile& settings) {
   if (contains(line, kReadAnyLayoutMarker)) settings.readAnyLayout = true;
   if (contains(line, kAciPaletteMarker)) settings.aciPalette = true;
 }
 
 }  // namespace
 
-void readSettingsMarkers(LineReader& file, Settings& settings) {
+void readSettingsMarkers(LineReader& file, SettingsFile& settings) {
   if (!file.isOpen()) return;
   // The lines readSettings reads before the section: a last line without a line end is not.
   while (file.readLine() && !file.atFileEnd() && !startsSection(file.line())) {
@@ -132,8 +147,8 @@ void readSettingsMarkers(LineReader& file, Settings& settings) {
   file.restart();
 }
 
-Settings readSettings(LineReader& file) {
-  Settings settings;
+SettingsFile readSettings(LineReader& file) {
+  SettingsFile settings;
   settings.available = file.isOpen();
   if (!settings.available) return settings;
   bool inSection = false;

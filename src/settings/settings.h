@@ -8,6 +8,28 @@
 
 namespace facetor {
 
+/// What the program's settings file says: the scale box and rotation switches, the material
+/// texts and the markers that choose the reader and the palette, and whether a file was read at
+/// all and carried the settings header; without that header the switches are not heeded.
+struct SettingsFile {
+  bool available = false;   // a settings file was read
+  bool headerSeen = false;  // it carried the settings header
+  bool scaleBoxOn = true;   // the switch as written, heeded only with the header
+  bool rotationOn = true;   // the switch as written, heeded only with the header
+  MaterialOverrides materials;
+  /// A line holding READ_ANY_LAYOUT before the section: the drawing is read by the reader of
+  /// any layout (text or binary; layers, blocks, meshes) instead of the fixed 3DFACE layout.
+  bool readAnyLayout = false;
+  /// A line holding ACI_PALETTE before the section: colors 1 to 255 that no material pair names
+  /// get their color of the standard index palette instead of the built-in or random material.
+  bool aciPalette = false;
+};
+
+/// The options of a conversion as `settings` gives them: its reader, palette and materials;
+/// the scale box and the rotation unless the header is there and the switch turns them off;
+/// and, when a file was read, its record for the document's debug bits.
+ConversionOptions conversionOptions(const SettingsFile& settings);
+
 /// The first line of a new settings file, and the text whose presence sets headerSeen.
 inline constexpr std::string_view kSettingsHeader =
     "#facetor.cfg4facetor.exe DXF 3DFACE to X3D converter (Don't remove this header).";
@@ -33,11 +55,12 @@ inline constexpr std::string_view kAciPaletteMarker = "ACI_PALETTE";
 /// Looks for the markers in the lines of the open settings file before its section (no header
 /// needed) and sets readAnyLayout and aciPalette of `settings` where they are found; the file is
 /// then read again from its first line. Without an open file nothing changes.
-void readSettingsMarkers(LineReader& file, Settings& settings);
+void readSettingsMarkers(LineReader& file, SettingsFile& settings);
 
 /// Reads the switches, the header and the material pairs from the open settings file, and
-/// closes it; the markers before the section are read too. Without an open file: no settings file, the switches at their start values. Material pairs are kept for the colors 0 to 255; a later pair for a color
-/// replaces an earlier one.
-Settings readSettings(LineReader& file);
+/// closes it; the markers before the section are read too. Without an open file: no settings
+/// file, the switches at their start values. Material pairs are kept for the colors 0 to 255; a
+/// later pair for a color replaces an earlier one.
+SettingsFile readSettings(LineReader& file);
 
 }  // namespace facetor

@@ -55,10 +55,12 @@ std::size_t xmlCharLength(std::string_view text) {
 
 }  // namespace
 
-std::string debugBits(const Settings& settings) {
+std::string debugBits(const ConversionOptions& options) {
+  const std::optional<SettingsRecord>& file = options.settingsFile;
   std::string bits = "0001";
-  for (bool on : {settings.available, settings.headerSeen, settings.scaleBoxOn,
-                  settings.rotationOn}) {
+  for (bool on : {file.has_value(), file && file->headerSeen,
+                  file ? file->scaleBoxSwitch : options.scaleBox,
+                  file ? file->rotationSwitch : options.rotation}) {
     bits += on ? '1' : '0';
   }
   return bits;
@@ -93,9 +95,11 @@ std::string escapeAttribute(std::string_view text) {
 }
 
 ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
-                                  const ColorTable& colors, const Settings& settings,
-                                  const std::function<LocalTime()>& localTime, ByteSink& sink) {
-  auto now = [&] { return localTime ? localTime() : LocalTime{1970, 1, 1, 0, 0, 0}; };
+                                  const ColorTable& colors, const ConversionOptions& options,
+                                  ByteSink& sink) {
+  auto now = [&] {
+    return options.localTime ? options.localTime() : LocalTime{1970, 1, 1, 0, 0, 0};
+  };
   OutputBuffer out(sink);
   out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
   out.write("<!DOCTYPE X3D PUBLIC \"ISO//Web3D//DTD X3D 3.0//EN\" \"");
@@ -115,7 +119,7 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   out.write("\r\n<!--  Contact \"");
   out.write(kContactAddress);
   out.write("\" with debug bits (x|x|x|v|c|a|b|r)= ");
-  out.write(debugBits(settings));
+  out.write(debugBits(options));
   out.write(" -->\r\n\r\n<NavigationInfo type='\"EXAMINE\" \"ANY\"' />\r\n\r\n");
 
   // Material texts go in as they are: each is a list of Material attributes.
@@ -132,7 +136,7 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   ColorGroupsResult groups = writeColorGroups(faces, colors, dxfPath, out);
   const std::int32_t lines = faces.lineCount();
   if (groups) {
-    writeSceneTail(out, groups.halfSize, settings);
+    writeSceneTail(out, groups.halfSize, options.scaleBox, options.rotation);
     out.write("</Scene>\r\n</X3D>\r\n<!-- ");
     out.writeInt(lines);
     out.write(" lines of DXF parsed. Converted ");

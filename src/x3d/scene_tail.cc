@@ -122,12 +122,12 @@ void writeRotation(OutputBuffer& out) {
 
 }  // namespace
 
-void writeSceneTail(OutputBuffer& out, std::int32_t halfSize, const Settings& settings) {
+void writeSceneTail(OutputBuffer& out, std::int32_t halfSize, bool scaleBox, bool rotation) {
   const std::int64_t t = halfSize;
-  if (!settings.headerSeen || settings.scaleBoxOn) writeScaleBox(out, t);
+  if (scaleBox) writeScaleBox(out, t);
   out.write("</Transform><!-- wholeObject End -->\r\n\r\n");
   writeViewpoints(out, t);
-  if (!settings.headerSeen || settings.rotationOn) writeRotation(out);
+  if (rotation) writeRotation(out);
 }
 
 }  // namespace facetor

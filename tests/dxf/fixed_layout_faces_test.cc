@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dxf/byte_source.h"
 #include "dxf/survey.h"
 #include "dxf_writer.h"
 #include "parallel/worker.h"
@@ -22,18 +23,17 @@
 namespace facetor {
 namespace {
 
-using testing::StampedSource;
 using tools::Corner;
 using tools::DxfWriter;
 
 // A drawing in memory that counts the bytes read from it, by every reader of it.
-class CountingSource : public StampedSource {
+class CountingSource : public MemorySource {
  public:
   CountingSource(std::shared_ptr<const std::string> text, std::shared_ptr<std::int64_t> bytes)
-      : StampedSource(text), text_(std::move(text)), bytes_(std::move(bytes)) {}
+      : MemorySource(*text), text_(std::move(text)), bytes_(std::move(bytes)) {}
 
   std::size_t read(char* data, std::size_t size) override {
-    const std::size_t part = StampedSource::read(data, size);
+    const std::size_t part = MemorySource::read(data, size);
     *bytes_ += static_cast<std::int64_t>(part);
     return part;
   }

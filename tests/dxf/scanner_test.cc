@@ -224,7 +224,7 @@ TEST_F(ScannerTest, ReadCornersForCountTellsWhatReadCornersTells) {
     FaceRecord wholeFace;
     FaceRecord countedFace;
     for (DxfScanner* scanner : {&whole, &counting}) {
-      scanner->open(std::make_unique<testing::StampedSource>(w.text()));
+      scanner->open(std::make_unique<MemorySource>(w.text()));
       ASSERT_EQ(scanner->nextEntity(), EntityScan::FaceStart);
       ASSERT_TRUE(scanner->readFaceHeader(scanner == &whole ? wholeFace : countedFace));
     }

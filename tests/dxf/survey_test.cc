@@ -181,7 +181,7 @@ struct Finding {
 
 Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t splitFrom) {
   DxfScanner dxf;
-  dxf.open(std::make_unique<testing::StampedSource>(text));
+  dxf.open(std::make_unique<MemorySource>(*text));
   FaceIndex index(std::size_t{1} << 16);  // room for every drawing here, quickly reserved
   Finding finding;
   finding.result =

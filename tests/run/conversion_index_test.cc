@@ -20,7 +20,6 @@ namespace {
 
 using testing::number;
 using testing::randomDrawing;
-using testing::StampedSource;
 using tools::DxfWriter;
 
 struct Outcome {
@@ -35,12 +34,12 @@ Outcome convert(const std::string& drawing, std::size_t budget) {
   Outcome outcome;
   Conversion conversion;
   conversion.setIndexBudget(budget);
-  outcome.opened = conversion.open(std::make_unique<StampedSource>(drawing), "in.dxf");
+  outcome.opened = conversion.open(std::make_unique<MemorySource>(drawing), "in.dxf");
   outcome.indexed = conversion.indexed();
   if (!outcome.opened) return outcome;
   conversion.prepareMaterials(7, {});
   StringSink sink;
-  outcome.written = conversion.write(sink, Settings{}, nullptr);
+  outcome.written = conversion.write(sink, ConversionOptions{});
   outcome.document = std::move(sink.text);
   return outcome;
 }

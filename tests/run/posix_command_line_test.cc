@@ -51,22 +51,28 @@ TEST(PosixCommandLine, OptionsComeBeforeTheDrawing) {
 TEST(PosixCommandLine, ReaderAndPaletteChoices) {
   struct Case {
     std::vector<const char*> arguments;
-    std::optional<bool> anyLayout;
-    std::optional<bool> aciPalette;
+    std::optional<Reader> reader;
+    std::optional<Palette> palette;
     const char* drawing;
   };
   const std::vector<Case> cases = {
       {{"plate"}, {}, {}, "plate"},
-      {{"--layout=any", "--palette=aci", "plate"}, true, true, "plate"},
-      {{"--palette=builtin", "--layout=fixed", "plate"}, false, false, "plate"},
-      {{"--layout=fixed", "--layout=any", "--ui=console", "plate"}, true, {}, "plate"},
+      {{"--layout=any", "--palette=aci", "plate"},
+       Reader::AnyLayout,
+       Palette::StandardIndex,
+       "plate"},
+      {{"--palette=builtin", "--layout=fixed", "plate"},
+       Reader::FixedLayout,
+       Palette::Builtin,
+       "plate"},
+      {{"--layout=fixed", "--layout=any", "--ui=console", "plate"}, Reader::AnyLayout, {}, "plate"},
       {{"plate", "--layout=any"}, {}, {}, "plate"},
   };
   for (const Case& c : cases) {
     PosixCommandLine command = parsePosixCommandLine(c.arguments);
     EXPECT_EQ(command.action, Action::Convert);
-    EXPECT_EQ(command.reader.anyLayout, c.anyLayout);
-    EXPECT_EQ(command.reader.aciPalette, c.aciPalette);
+    EXPECT_EQ(command.choice.reader, c.reader);
+    EXPECT_EQ(command.choice.palette, c.palette);
     EXPECT_EQ(command.drawing, c.drawing);
   }
   PosixCommandLine layout = parsePosixCommandLine(std::vector<const char*>{"--layout=free", "a"});

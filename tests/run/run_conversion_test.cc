@@ -255,7 +255,7 @@ TEST_F(RunConversionTest, FailedDocumentsLeaveTheOutputAsItStood) {
       ASSERT_TRUE(conversion.open(std::make_unique<testing::ChangingSource>(drawing, 2, changed),
                                   dir.file("plate.dxf")));
       conversion.prepareMaterials(1, {});
-      status = saveDocument(fake, conversion, Settings{}, dir.file("plate.dxf"), output);
+      status = saveDocument(fake, conversion, ConversionOptions{}, dir.file("plate.dxf"), output);
     } else if (row.fault == Fault::CornerCode) {
       writeFile(dir.file("plate.dxf"), cut);
       status = runConversion(fake, dir.file("plate.dxf"));
@@ -352,9 +352,10 @@ TEST_F(RunConversionTest, MarkersAndChoicesPickTheReaderAndThePalette) {
        "READ_ANY_LAYOUT\r\n" + section, {}, true, "diffuseColor='.9 0 0'"},
       {"both markers", "READ_ANY_LAYOUT\r\nACI_PALETTE\r\n" + header + section, {}, true,
        "diffuseColor='1. 0. 0.'"},
-      {"the command line wins", "READ_ANY_LAYOUT\r\n" + section, {false, true}, false, ""},
-      {"the command line alone", header + section, {true, true}, true,
-       "diffuseColor='1. 0. 0.'"},
+      {"the command line wins", "READ_ANY_LAYOUT\r\n" + section,
+       {Reader::FixedLayout, Palette::StandardIndex}, false, ""},
+      {"the command line alone", header + section, {Reader::AnyLayout, Palette::StandardIndex},
+       true, "diffuseColor='1. 0. 0.'"},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];

@@ -23,7 +23,7 @@ using testing::TempDir;
 using testing::writeFile;
 
 // The material texts a settings file gave, by color index.
-std::map<std::int32_t, std::string> materialsOf(const Settings& settings) {
+std::map<std::int32_t, std::string> materialsOf(const SettingsFile& settings) {
   std::map<std::int32_t, std::string> materials;
   for (std::size_t i = 0; i < settings.materials.size(); ++i) {
     if (settings.materials[i]) materials[static_cast<std::int32_t>(i)] = *settings.materials[i];
@@ -32,13 +32,13 @@ std::map<std::int32_t, std::string> materialsOf(const Settings& settings) {
 }
 
 // Opens and reads the settings file at `path`, which must be usable.
-Settings readSettingsAt(const std::string& path) {
+SettingsFile readSettingsAt(const std::string& path) {
   LineReader file(LineReader::kWholeLines);
   if (!openSettings(path, file)) {
     ADD_FAILURE() << "cannot open " << path;
     return {};
   }
-  Settings settings = readSettings(file);
+  SettingsFile settings = readSettings(file);
   EXPECT_FALSE(file.isOpen());
   return settings;
 }
@@ -84,7 +84,7 @@ TEST(SettingsTest, FirstRunCreatesTheDefaultFileAndReadsItBack) {
   ASSERT_TRUE(openSettings(cfg, file));
   EXPECT_TRUE(file.isOpen());
   EXPECT_EQ(readFile(cfg), defaultFileBytes());
-  Settings settings = readSettings(file);
+  SettingsFile settings = readSettings(file);
   EXPECT_FALSE(file.isOpen());
   EXPECT_TRUE(settings.available);
   EXPECT_TRUE(settings.headerSeen);
@@ -93,7 +93,7 @@ TEST(SettingsTest, FirstRunCreatesTheDefaultFileAndReadsItBack) {
   EXPECT_EQ(materialsOf(settings), defaults);
 
   // The second run finds the file and leaves it as it is.
-  Settings again = readSettingsAt(cfg);
+  SettingsFile again = readSettingsAt(cfg);
   EXPECT_TRUE(again.headerSeen);
   EXPECT_EQ(materialsOf(again), defaults);
   EXPECT_EQ(readFile(cfg), defaultFileBytes());
@@ -312,7 +312,7 @@ TEST(SettingsTest, ReadingRules) {
     TempDir dir;
     const std::string cfg = dir.file("facetor.cfg");
     writeFile(cfg, row.content);
-    Settings settings = readSettingsAt(cfg);
+    SettingsFile settings = readSettingsAt(cfg);
     EXPECT_TRUE(settings.available);
     EXPECT_EQ(settings.headerSeen, row.headerSeen);
     EXPECT_EQ(settings.scaleBoxOn, row.scaleBoxOn);
@@ -338,7 +338,7 @@ TEST(SettingsTest, MaterialPairsOverrideOnlyTheColorsInUse) {
                      "8\r\nnot in use\r\n"
                      "255\r\ntop\r\n"
                      "END_WITH_ROTATION\r\n");
-  const Settings settings = readSettingsAt(cfg);
+  const SettingsFile settings = readSettingsAt(cfg);
 
   ColorTable table = {{-1, "orig"}, {7, "orig"}, {10, "orig"}, {12, "orig"}, {255, "orig"}};
   overrideMaterials(table, settings.materials);
@@ -384,15 +384,15 @@ TEST(SettingsTest, MarkersBeforeTheSection) {
     writeFile(cfg, row.content);
     LineReader file(LineReader::kWholeLines);
     ASSERT_TRUE(openSettings(cfg, file));
-    Settings markers;
+    SettingsFile markers;
     readSettingsMarkers(file, markers);
     EXPECT_EQ(markers.readAnyLayout, row.readAnyLayout);
     EXPECT_EQ(markers.aciPalette, row.aciPalette);
-    Settings settings = readSettings(file);
+    SettingsFile settings = readSettings(file);
     EXPECT_EQ(settings.readAnyLayout, row.readAnyLayout);
     EXPECT_EQ(settings.aciPalette, row.aciPalette);
     // The pairs and the header are read as without the markers' look-ahead.
-    const Settings direct = readSettingsAt(cfg);
+    const SettingsFile direct = readSettingsAt(cfg);
     EXPECT_EQ(settings.headerSeen, direct.headerSeen);
     EXPECT_EQ(materialsOf(settings), materialsOf(direct));
   }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -63,34 +62,6 @@ class ChangingSource : public ByteSource {
   const std::string* current_ = nullptr;
   std::size_t position_ = 0;
   bool reading_ = false;
-};
-
-/// A drawing in memory that never changes and says so, like a file: it can be read out of order
-/// and by a second reader, so the passes may read it through the survey's index.
-class StampedSource : public ByteSource {
- public:
-  explicit StampedSource(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
-  explicit StampedSource(std::string text)
-      : StampedSource(std::make_shared<const std::string>(std::move(text))) {}
-
-  std::size_t read(char* data, std::size_t size) override {
-    std::size_t part = text_->copy(data, size, std::min(position_, text_->size()));
-    position_ += part;
-    return part;
-  }
-  void rewind() override { position_ = 0; }
-  bool seek(std::int64_t position) override {
-    position_ = static_cast<std::size_t>(position);
-    return true;
-  }
-  std::optional<SourceStamp> stamp() override {
-    return SourceStamp{static_cast<std::int64_t>(text_->size()), 0};
-  }
-  std::unique_ptr<ByteSource> reopen() override { return std::make_unique<StampedSource>(text_); }
-
- private:
-  std::shared_ptr<const std::string> text_;
-  std::size_t position_ = 0;
 };
 
 /// A sink that keeps the first `capacity` bytes, as a disk that fills up does: a write that

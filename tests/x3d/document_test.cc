@@ -14,6 +14,7 @@
 #include "fake_platform.h"
 #include "run/conversion.h"
 #include "run/run_conversion.h"
+#include "settings/settings.h"
 #include "temp_dir.h"
 #include "test_streams.h"
 #include "x3d_stage.h"
@@ -51,24 +52,46 @@ TEST(Document, WorkedExampleIsWrittenByteForByte) {
   keepDocument(dir.file("plate.x3d"));
 }
 
-TEST(Document, DebugBitsCarryTheFourSwitches) {
+// The program's settings file gives the options and the record of the debug bits: without the
+// header its switches are recorded but not heeded. Without a record the bits say "no settings
+// file" and follow the options.
+TEST(Document, DebugBitsRecordTheSettingsFileOrTheOptions) {
   struct Row {
-    bool available, header, box, rotation;
+    const char* name;
+    bool library;                           // options set by a caller, no settings file
+    bool available, header, box, rotation;  // the file's; for a caller, box and rotation only
+    bool boxWritten, rotationWritten;
     const char* bits;
   };
   const Row rows[] = {
-      {true, true, true, true, "00011111"},   {false, false, true, true, "00010011"},
-      {true, false, false, false, "00011000"}, {false, true, false, true, "00010101"},
-      {false, false, true, false, "00010010"},
+      {"file with header, both on", false, true, true, true, true, true, true, "00011111"},
+      {"file with header, box off", false, true, true, false, true, false, true, "00011101"},
+      {"file with header, rotation off", false, true, true, true, false, true, false,
+       "00011110"},
+      {"file without header, both off", false, true, false, false, false, true, true,
+       "00011000"},
+      {"no file could be read", false, false, false, true, true, true, true, "00010011"},
+      {"library defaults", true, false, false, true, true, true, true, "00010011"},
+      {"library, box off", true, false, false, false, true, false, true, "00010001"},
+      {"library, rotation off", true, false, false, true, false, true, false, "00010010"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.bits);
-    Settings settings;
-    settings.available = row.available;
-    settings.headerSeen = row.header;
-    settings.scaleBoxOn = row.box;
-    settings.rotationOn = row.rotation;
-    EXPECT_EQ(debugBits(settings), row.bits);
+    SCOPED_TRACE(row.name);
+    ConversionOptions options;
+    if (row.library) {
+      options.scaleBox = row.box;
+      options.rotation = row.rotation;
+    } else {
+      SettingsFile file;
+      file.available = row.available;
+      file.headerSeen = row.header;
+      file.scaleBoxOn = row.box;
+      file.rotationOn = row.rotation;
+      options = conversionOptions(file);
+    }
+    EXPECT_EQ(options.scaleBox, row.boxWritten);
+    EXPECT_EQ(options.rotation, row.rotationWritten);
+    EXPECT_EQ(debugBits(options), row.bits);
   }
 }
 
@@ -142,7 +165,7 @@ TEST(Document, PrototypesAndSummaryFollowTheColorTable) {
   x3d.colors({1, 3, 250});
   x3d.table[1].material = "";  // an empty material text
   ConversionResult result =
-      writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, nullptr, x3d.sink);
+      writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, ConversionOptions{}, x3d.sink);
   ASSERT_TRUE(result);
   EXPECT_EQ(result.triangles, 6);
   EXPECT_EQ(result.linesParsed, 98);
@@ -189,14 +212,16 @@ TEST(Document, ClockIsReadOnceForTheTimeAndOnceMoreForTheDate) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::size_t reads = 0;
-    std::function<LocalTime()> clock;
+    ConversionOptions options;
     if (!row.readings.empty()) {
-      clock = [&] { return row.readings.at(std::min(reads++, row.readings.size() - 1)); };
+      options.localTime = [&] {
+        return row.readings.at(std::min(reads++, row.readings.size() - 1));
+      };
     }
     X3dStage x3d;
     x3d.drawing(drawing);
     x3d.colors({1});
-    ASSERT_TRUE(writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, clock, x3d.sink));
+    ASSERT_TRUE(writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, options, x3d.sink));
     EXPECT_EQ(reads, row.readings.size());
     std::vector<std::string> lines = documentLines(x3d.sink.text);
     ASSERT_GT(lines.size(), 5u);
@@ -229,7 +254,7 @@ TEST(Document, PassesThatDisagreeEndTheDocumentWithoutItsTail) {
     FailingSink refusing(0);
     ByteSink& sink = sinkFails ? static_cast<ByteSink&>(refusing) : x3d.sink;
     ConversionResult result =
-        writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
+        writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, ConversionOptions{}, sink);
     EXPECT_EQ(result.failure, Failure::CountMismatch);
     EXPECT_EQ(result.number, 1);
     EXPECT_EQ(result.line, ChangingDrawing::kAfterLines);
@@ -249,8 +274,8 @@ TEST(Document, ASinkThatRefusesBytesFailsTheDocument) {
   X3dStage complete;
   complete.drawing(DxfWriter().begin().face(1, kSquare).face(2, kSquare).end().text());
   complete.colors({1, 2});
-  ASSERT_TRUE(writeX3dDocument(complete.faces(), complete.kDxfPath, complete.table, Settings{},
-                               nullptr, complete.sink));
+  ASSERT_TRUE(writeX3dDocument(complete.faces(), complete.kDxfPath, complete.table, ConversionOptions{},
+                               complete.sink));
   const std::string& document = complete.sink.text;
 
   // The document fits in the buffer: the sink sees it in one block when it is complete.
@@ -262,7 +287,7 @@ TEST(Document, ASinkThatRefusesBytesFailsTheDocument) {
     x3d.colors({1, 2});
     FailingSink sink(capacity);
     ConversionResult result =
-        writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, Settings{}, nullptr, sink);
+        writeX3dDocument(x3d.faces(), x3d.kDxfPath, x3d.table, ConversionOptions{}, sink);
     const bool fits = capacity == document.size();
     EXPECT_EQ(result.failure, fits ? Failure::None : Failure::WriteFailed);
     EXPECT_EQ(result.triangles, 4);
@@ -284,7 +309,7 @@ TEST(Document, ConversionReportsWhatItsPassesFound) {
         "in.dxf"));
     conversion.prepareMaterials(1, MaterialOverrides{});
     StringSink sink;
-    ConversionResult result = conversion.write(sink, Settings{}, nullptr);
+    ConversionResult result = conversion.write(sink, ConversionOptions{});
     EXPECT_EQ(result.failure, Failure::CountMismatch);
     EXPECT_EQ(result.number, 1);
     EXPECT_EQ(result.line, ChangingDrawing::kAfterLines);
@@ -302,7 +327,7 @@ TEST(Document, ConversionReportsWhatItsPassesFound) {
     ASSERT_TRUE(conversion.open(std::make_unique<ChangingSource>(dxf.text(), &log), "in.dxf"));
     conversion.prepareMaterials(1, MaterialOverrides{});
     FailingSink sink(100);
-    ConversionResult result = conversion.write(sink, Settings{}, nullptr);
+    ConversionResult result = conversion.write(sink, ConversionOptions{});
     EXPECT_EQ(result.failure, Failure::WriteFailed);
     EXPECT_EQ(log.readThroughs, 1 + 2);  // the survey and color 1's two passes
     EXPECT_EQ(sink.text.substr(0, 5), "<?xml");
@@ -312,8 +337,7 @@ TEST(Document, ConversionReportsWhatItsPassesFound) {
 TEST(Document, PublicApiWritesTheWorkedExample) {
   CurrentDir inside(FACETOR_EXAMPLES);
   ConversionOptions options;
-  options.settings.available = true;
-  options.settings.headerSeen = true;
+  options.settingsFile = SettingsRecord{.headerSeen = true};
   options.randomSeed = 1718446530;
   options.localTime = [] { return FakePlatform().time; };
   StringSink sink;

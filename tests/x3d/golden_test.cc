@@ -71,11 +71,11 @@ std::string dataFile(std::string_view name) {
   return std::string(FACETOR_TEST_DATA) + "/" + std::string(name);
 }
 
-Settings settingsFor(const Golden& golden) {
+SettingsFile settingsFor(const Golden& golden) {
   LineReader file(LineReader::kWholeLines);
   switch (golden.settingsFrom) {
     case SettingsFrom::None:
-      return Settings{};
+      return SettingsFile{};
     case SettingsFrom::DefaultFile: {
       TempDir dir;
       EXPECT_TRUE(openSettings(dir.file("facetor.cfg"), file));
@@ -85,7 +85,7 @@ Settings settingsFor(const Golden& golden) {
       EXPECT_TRUE(openSettings(dataFile(golden.settingsFile), file));
       return readSettings(file);
   }
-  return Settings{};
+  return SettingsFile{};
 }
 
 bool regenerating() {
@@ -113,8 +113,8 @@ TEST(Golden, DocumentsMatchTheirStoredBytes) {
   CurrentDir inside(FACETOR_TEST_DATA);
   for (const Golden& golden : kGoldens) {
     SCOPED_TRACE(golden.document);
-    ConversionOptions options;
-    options.settings = settingsFor(golden);
+    // The options as the program makes them from its settings file.
+    ConversionOptions options = conversionOptions(settingsFor(golden));
     options.randomSeed = kSeed;
     options.localTime = [] { return FakePlatform().time; };
     StringSink sink;

@@ -21,16 +21,10 @@ constexpr std::size_t kBoxLines = 48;   // scale box and label
 constexpr std::size_t kFirstPoint = 7;  // the box's point 0
 constexpr std::size_t kRotationLines = 11;  // with the empty line after it
 
-Lines tail(std::int32_t t, bool headerSeen = true, bool scaleBoxOn = true,
-           bool rotationOn = true) {
-  Settings settings;
-  settings.available = true;
-  settings.headerSeen = headerSeen;
-  settings.scaleBoxOn = scaleBoxOn;
-  settings.rotationOn = rotationOn;
+Lines tail(std::int32_t t, bool scaleBox = true, bool rotation = true) {
   StringSink sink;
   OutputBuffer out(sink);
-  writeSceneTail(out, t, settings);
+  writeSceneTail(out, t, scaleBox, rotation);
   EXPECT_TRUE(out.finish());
   return testing::documentLines(sink.text);
 }
@@ -103,20 +97,14 @@ TEST(SceneTail, BoxPointsLabelAndViewpointsFollowTheHalfSize) {
   }
 }
 
-TEST(SceneTail, SwitchesCountOnlyUnderARecognisedHeader) {
+TEST(SceneTail, BoxAndRotationFollowTheirSwitches) {
   struct Row {
-    bool headerSeen, scaleBoxOn, rotationOn;
     bool box, rotation;
   };
-  const Row rows[] = {
-      {true, true, true, true, true},     {true, false, true, false, true},
-      {true, true, false, true, false},   {true, false, false, false, false},
-      {false, false, false, true, true},  {false, true, true, true, true},
-  };
+  const Row rows[] = {{true, true}, {false, true}, {true, false}, {false, false}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "header " << row.headerSeen << " box "
-                                      << row.scaleBoxOn << " rotation " << row.rotationOn);
-    Lines lines = tail(3, row.headerSeen, row.scaleBoxOn, row.rotationOn);
+    SCOPED_TRACE(::testing::Message() << "box " << row.box << " rotation " << row.rotation);
+    Lines lines = tail(3, row.box, row.rotation);
     EXPECT_EQ(lines.size(), (row.box ? kBoxLines : 0) + 5u + (row.rotation ? kRotationLines : 0));
     EXPECT_EQ(lines.front() == "<Transform DEF='ScaleBox' containerField='children'>", row.box);
     EXPECT_EQ(lines[row.box ? kBoxLines : 0], "</Transform><!-- wholeObject End -->");
