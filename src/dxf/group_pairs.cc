@@ -258,6 +258,28 @@ bool GroupPairReader::readBinaryString() {
   }
 }
 
+// A number of `bytes` bytes, little-endian, as the integer value of the pair.
+bool GroupPairReader::readFixed(std::size_t bytes) {
+  if (!ensure(bytes)) return false;
+  std::uint64_t raw = littleEndian(block_.get() + pos_, static_cast<int>(bytes));
+  pos_ += bytes;
+  switch (bytes) {
+    case 1:
+      intValue_ = static_cast<std::uint8_t>(raw);
+      break;
+    case 2:
+      intValue_ = static_cast<std::int16_t>(raw);
+      break;
+    case 4:
+      intValue_ = static_cast<std::int32_t>(raw);
+      break;
+    default:
+      intValue_ = static_cast<std::int64_t>(raw);
+      break;
+  }
+  return true;
+}
+
 GroupPairReader::Step GroupPairReader::nextBinary() {
   pairOffset_ = blockOffset_ + static_cast<std::int64_t>(pos_);
   if (!ensure(1)) return Step::End;
@@ -279,26 +301,6 @@ GroupPairReader::Step GroupPairReader::nextBinary() {
   ++pairs_;
   text_ = {};
   kind_ = ValueKind::Integer;
-  auto fixed = [&](std::size_t bytes) {
-    if (!ensure(bytes)) return false;
-    std::uint64_t raw = littleEndian(block_.get() + pos_, static_cast<int>(bytes));
-    pos_ += bytes;
-    switch (bytes) {
-      case 1:
-        intValue_ = static_cast<std::uint8_t>(raw);
-        break;
-      case 2:
-        intValue_ = static_cast<std::int16_t>(raw);
-        break;
-      case 4:
-        intValue_ = static_cast<std::int32_t>(raw);
-        break;
-      default:
-        intValue_ = static_cast<std::int64_t>(raw);
-        break;
-    }
-    return true;
-  };
   switch (binaryValueOf(code_)) {
     case BinaryValue::String:
       kind_ = ValueKind::Text;
@@ -313,16 +315,16 @@ GroupPairReader::Step GroupPairReader::nextBinary() {
       break;
     }
     case BinaryValue::Byte:
-      if (!fixed(1)) return Step::Cut;
+      if (!readFixed(1)) return Step::Cut;
       break;
     case BinaryValue::Int16:
-      if (!fixed(2)) return Step::Cut;
+      if (!readFixed(2)) return Step::Cut;
       break;
     case BinaryValue::Int32:
-      if (!fixed(4)) return Step::Cut;
+      if (!readFixed(4)) return Step::Cut;
       break;
     case BinaryValue::Int64:
-      if (!fixed(8)) return Step::Cut;
+      if (!readFixed(8)) return Step::Cut;
       break;
     case BinaryValue::Double: {
       if (!ensure(8)) return Step::Cut;

@@ -55,6 +55,7 @@ class GroupPairReader {
   Step nextBinary();
   bool ensure(std::size_t bytes);
   bool readBinaryString();
+  bool readFixed(std::size_t bytes);
 
   enum class ValueKind { Text, Real, Integer };
 
