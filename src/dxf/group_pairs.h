@@ -81,9 +81,4 @@ class GroupPairReader {
   std::string spill_;
 };
 
-/// Reads a real number at the start of `line` into `out` as the text reader of the drawing
-/// does: white space, sign, digits with an optional point and fraction, an optional exponent;
-/// no words such as inf or nan. Beyond the double range saturates.
-bool readDouble(std::string_view line, double& out);
-
 }  // namespace facetor
