@@ -226,7 +226,7 @@ struct MeshFace {
 
 class AnyLayoutReader {
  public:
-  AnyLayoutReader(std::unique_ptr<ByteSource> source, KeptFaces& faces)
+  AnyLayoutReader(std::unique_ptr<ByteSource> source, TrianglesByColor& faces)
       : pairs_(std::move(source)), faces_(faces) {
     layerIds_.emplace("0", 0);
     layers_.emplace_back();
@@ -247,8 +247,8 @@ class AnyLayoutReader {
   // Counts `triangles` more toward the limit of what the reader keeps: the triangles placed, the
   // triangles of block definitions and the records of the mesh being read.
   bool reserve(std::uint64_t triangles, std::int32_t line, std::int64_t offset) {
-    if (triangles > static_cast<std::uint64_t>(kMaxKeptTriangles - stored_)) {
-      return fail(Failure::TooManyTriangles, static_cast<std::int32_t>(kMaxKeptTriangles), line,
+    if (triangles > static_cast<std::uint64_t>(kMaxDrawingTriangles - stored_)) {
+      return fail(Failure::TooManyTriangles, static_cast<std::int32_t>(kMaxDrawingTriangles), line,
                   offset);
     }
     stored_ += static_cast<std::int64_t>(triangles);
@@ -288,7 +288,7 @@ class AnyLayoutReader {
   void keep(const float* corners, const Affine& place, std::int32_t color);
 
   GroupPairReader pairs_;
-  KeptFaces& faces_;
+  TrianglesByColor& faces_;
   AnyLayoutResult result_;
   NameMap layerIds_;
   std::vector<Layer> layers_;
@@ -929,7 +929,7 @@ AnyLayoutResult AnyLayoutReader::read() {
 
 }  // namespace
 
-AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, KeptFaces& faces) {
+AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces) {
   AnyLayoutReader reader(std::move(source), faces);
   return reader.read();
 }

@@ -36,7 +36,7 @@ Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& d
 }
 
 Result Conversion::readWhole(std::unique_ptr<ByteSource> source) {
-  kept_ = std::make_unique<KeptFaces>();
+  kept_ = std::make_unique<TrianglesByColor>();
   AnyLayoutResult read = readAnyLayout(std::move(source), *kept_);
   keptCount_ = read.count;
   surveyed_ = read ? keptColors(*kept_) : std::vector<std::int32_t>();

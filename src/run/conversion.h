@@ -53,7 +53,7 @@ class Conversion {
   DxfScanner dxf_;
   FaceIndex index_;
   std::vector<std::int32_t> surveyed_;
-  std::unique_ptr<KeptFaces> kept_;  // the faces of a drawing read whole
+  std::unique_ptr<TrianglesByColor> kept_;  // the faces of a drawing read whole
   std::int32_t keptCount_ = 0;
   ColorTable colors_;
 };

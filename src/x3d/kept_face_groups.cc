@@ -103,7 +103,7 @@ void writePoints(const TriangleList& triangles, OutputBuffer& out, Worker& worke
 
 }  // namespace
 
-std::vector<std::int32_t> keptColors(const KeptFaces& faces) {
+std::vector<std::int32_t> keptColors(const TrianglesByColor& faces) {
   std::vector<std::int32_t> colors;
   for (std::size_t color = 0; color < faces.byColor.size(); ++color) {
     if (faces.byColor[color].size() != 0) colors.push_back(static_cast<std::int32_t>(color));
@@ -111,7 +111,7 @@ std::vector<std::int32_t> keptColors(const KeptFaces& faces) {
   return colors;
 }
 
-ColorGroupsResult writeKeptFaceGroups(const KeptFaces& faces, const ColorTable& colors,
+ColorGroupsResult writeKeptFaceGroups(const TrianglesByColor& faces, const ColorTable& colors,
                                       OutputBuffer& out) {
   ColorGroupsResult groups;
   std::unique_ptr<char[]> helperText;

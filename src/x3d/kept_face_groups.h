@@ -10,10 +10,10 @@ namespace facetor {
 /// Writes one group per color of `colors`, in order, from the triangles kept for it: the same
 /// text as writeColorGroups writes for the same triangles. Fails with WriteFailed when the sink
 /// has refused text.
-ColorGroupsResult writeKeptFaceGroups(const KeptFaces& faces, const ColorTable& colors,
+ColorGroupsResult writeKeptFaceGroups(const TrianglesByColor& faces, const ColorTable& colors,
                                       OutputBuffer& out);
 
 /// The colors that kept triangles, ascending.
-std::vector<std::int32_t> keptColors(const KeptFaces& faces);
+std::vector<std::int32_t> keptColors(const TrianglesByColor& faces);
 
 }  // namespace facetor
