@@ -38,7 +38,7 @@ bool ownFailure(Failure failure) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  facetor::KeptFaces faces;
+  facetor::TrianglesByColor faces;
   facetor::AnyLayoutResult read =
       facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces);
   const bool binary = bytes.starts_with(facetor::kBinaryDxfSentinel);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     read.byteOffset <= static_cast<std::int64_t>(size)
                               : read.byteOffset == -1);
     if (read.failure == Failure::TooManyTriangles) {
-      FACETOR_FUZZ_CHECK(read.number == facetor::kMaxKeptTriangles);
+      FACETOR_FUZZ_CHECK(read.number == facetor::kMaxDrawingTriangles);
     }
     return 0;
   }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
   }
   FACETOR_FUZZ_CHECK(kept == faces.triangles);
-  FACETOR_FUZZ_CHECK(kept <= facetor::kMaxKeptTriangles);
+  FACETOR_FUZZ_CHECK(kept <= facetor::kMaxDrawingTriangles);
   FACETOR_FUZZ_CHECK(faces.byColor[0].size() == 0);
 
   facetor::StringSink sink;

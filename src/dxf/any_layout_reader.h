@@ -1,5 +1,8 @@
 #pragma once
 
+// The reader of any layout: a whole DXF drawing, text or binary, read in one pass into its
+// triangles by color.
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,13 +16,13 @@ namespace facetor {
 /// The most triangles a drawing may give, blocks expanded and block definitions included: their
 /// corners fit the memory of a 32-bit program with room to spare. (The fuzzing build takes a
 /// smaller limit, so that an input stays within its time.)
-#ifndef FACETOR_KEPT_TRIANGLE_LIMIT
-#define FACETOR_KEPT_TRIANGLE_LIMIT (std::int64_t{1} << 24)
+#ifndef FACETOR_TRIANGLE_LIMIT
+#define FACETOR_TRIANGLE_LIMIT (std::int64_t{1} << 24)
 #endif
-inline constexpr std::int64_t kMaxKeptTriangles = FACETOR_KEPT_TRIANGLE_LIMIT;
+inline constexpr std::int64_t kMaxDrawingTriangles = FACETOR_TRIANGLE_LIMIT;
 
 /// The triangles of a drawing, by color index (1 to 255), each color's in drawing order.
-struct KeptFaces {
+struct TrianglesByColor {
   std::array<TriangleList, 256> byColor;
   std::int64_t triangles = 0;
 };
@@ -31,11 +34,11 @@ struct AnyLayoutResult : Result {
 };
 
 /// Reads a DXF drawing of any layout, text or binary, in one pass: the 3DFACEs, polyface and
-/// polygon meshes and MESH entities (their level-0 faces) of model space, with blocks placed where their INSERTs stand and colors given
-/// by the face, its layer or its block reference; faces on layers that are off or frozen are
-/// left out. Fails with BadGroupCode, CutPair, UnknownBlock, RecursiveBlock, TooManyTriangles
-/// (number: kMaxKeptTriangles) or NoFaces, with the line (binary: the pair count and the byte
+/// polygon meshes and MESH entities (their level-0 faces) of model space, with blocks placed
+/// where their INSERTs stand and colors given by the face, its layer or its block reference;
+/// faces on layers that are off or frozen are left out. Fails with BadGroupCode, CutPair, UnknownBlock, RecursiveBlock, TooManyTriangles
+/// (number: kMaxDrawingTriangles) or NoFaces, with the line (binary: the pair count and the byte
 /// offset) where it was found.
-AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, KeptFaces& faces);
+AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces);
 
 }  // namespace facetor

@@ -1,7 +1,6 @@
 #include "dxf/group_pairs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,8 +12,6 @@ namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // A code line: an integer between blanks and nothing else.
 bool readCodeLine(std::string_view line, std::int32_t& code) {
@@ -31,7 +28,7 @@ bool readCodeLine(std::string_view line, std::int32_t& code) {
     }
   }
   std::size_t i = 0;
-  while (i < line.size() && isBlank(line[i])) ++i;
+  while (i < line.size() && isSpace(line[i])) ++i;
   bool negative = false;
   if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
   std::int64_t value = 0;
@@ -39,7 +36,7 @@ bool readCodeLine(std::string_view line, std::int32_t& code) {
   for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
     if (value < 1'000'000'000) value = value * 10 + (line[i] - '0');
   }
-  while (i < line.size() && isBlank(line[i])) ++i;
+  while (i < line.size() && isSpace(line[i])) ++i;
   if (digits == 0 || i != line.size()) return false;
   value = std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max());
   code = static_cast<std::int32_t>(negative ? -value : value);
@@ -82,88 +79,7 @@ Int clampTo(std::int64_t value) {
                                                    std::numeric_limits<Int>::max()));
 }
 
-// The usual coordinate, a plain decimal of up to 18 digits without exponent, read by one exact
-// division; anything else, and the rare value where the division could round otherwise, by
-// readFloat, so that the result is always readFloat's.
-bool readCoordinate(std::string_view line, float& out) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = line.data();
-  const char* end = p + line.size();
-  while (p != end && *p == ' ') ++p;
-  bool negative = false;
-  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  std::uint64_t mantissa = 0;
-  const char* first = p;
-  for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) {
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-  }
-  int digits = static_cast<int>(p - first);
-  int decimals = 0;
-  if (p != end && *p == '.') {
-    const char* fraction = ++p;
-    for (; p != end && static_cast<unsigned>(*p - '0') < 10; ++p) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    decimals = static_cast<int>(p - fraction);
-    digits += decimals;
-  }
-  // Beyond 18 digits the mantissa may have wrapped: readFloat reads those.
-  if (digits > 18) return readFloat(line, out);
-  if (digits == 0 || (p != end && (*p == 'e' || *p == 'E'))) return readFloat(line, out);
-  if (mantissa == 0) {
-    out = negative ? -0.0f : 0.0f;
-    return true;
-  }
-  // Both operands exact floats: the quotient is the correctly rounded float of the decimal.
-  static constexpr float kFloatPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                           1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  if (mantissa < (std::uint64_t{1} << 24) && decimals <= 10) {
-    const float single = static_cast<float>(mantissa) / kFloatPowers[decimals];
-    out = negative ? -single : single;
-    return true;
-  }
-  // Both operands are exact doubles (mantissa below 2^53 after at most 15 digits; checked
-  // below otherwise), so the quotient is the correctly rounded double of the decimal.
-  if (mantissa > (std::uint64_t{1} << 53) || decimals > 22) return readFloat(line, out);
-  const double value = static_cast<double>(mantissa) / kPowers[decimals];
-  // Rounding that double to float gives the float of the decimal unless the double lies
-  // exactly halfway between two floats, or outside the range of normal floats.
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
-  if ((bits & kBelowFloat) == (std::uint64_t{1} << 28) || value < 1.2e-38 || value > 3.4e38) {
-    return readFloat(line, out);
-  }
-  const auto single = static_cast<float>(value);
-  out = negative ? -single : single;
-  return true;
-}
-
 }  // namespace
-
-bool readDouble(std::string_view line, double& out) {
-  std::size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
-  if (i == line.size() || !((line[i] >= '0' && line[i] <= '9') || line[i] == '.')) return false;
-  // A second sign would be taken by from_chars.
-  double value = 0;
-  const char* first = line.data() + i;
-  const char* last = line.data() + line.size();
-  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-  if (error == std::errc::invalid_argument) return false;
-  if (error == std::errc::result_out_of_range) {
-    std::string_view number(first, static_cast<std::size_t>(end - first));
-    std::size_t e = number.find_first_of("eE");
-    bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::max();
-  }
-  out = negative ? -value : value;
-  return true;
-}
 
 GroupPairReader::GroupPairReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {
   block_.reset(new char[kBlockBytes]);
@@ -258,6 +174,28 @@ bool GroupPairReader::readBinaryString() {
   }
 }
 
+// A number of `bytes` bytes, little-endian, as the integer value of the pair.
+bool GroupPairReader::readFixed(std::size_t bytes) {
+  if (!ensure(bytes)) return false;
+  std::uint64_t raw = littleEndian(block_.get() + pos_, static_cast<int>(bytes));
+  pos_ += bytes;
+  switch (bytes) {
+    case 1:
+      intValue_ = static_cast<std::uint8_t>(raw);
+      break;
+    case 2:
+      intValue_ = static_cast<std::int16_t>(raw);
+      break;
+    case 4:
+      intValue_ = static_cast<std::int32_t>(raw);
+      break;
+    default:
+      intValue_ = static_cast<std::int64_t>(raw);
+      break;
+  }
+  return true;
+}
+
 GroupPairReader::Step GroupPairReader::nextBinary() {
   pairOffset_ = blockOffset_ + static_cast<std::int64_t>(pos_);
   if (!ensure(1)) return Step::End;
@@ -279,26 +217,6 @@ GroupPairReader::Step GroupPairReader::nextBinary() {
   ++pairs_;
   text_ = {};
   kind_ = ValueKind::Integer;
-  auto fixed = [&](std::size_t bytes) {
-    if (!ensure(bytes)) return false;
-    std::uint64_t raw = littleEndian(block_.get() + pos_, static_cast<int>(bytes));
-    pos_ += bytes;
-    switch (bytes) {
-      case 1:
-        intValue_ = static_cast<std::uint8_t>(raw);
-        break;
-      case 2:
-        intValue_ = static_cast<std::int16_t>(raw);
-        break;
-      case 4:
-        intValue_ = static_cast<std::int32_t>(raw);
-        break;
-      default:
-        intValue_ = static_cast<std::int64_t>(raw);
-        break;
-    }
-    return true;
-  };
   switch (binaryValueOf(code_)) {
     case BinaryValue::String:
       kind_ = ValueKind::Text;
@@ -313,16 +231,16 @@ GroupPairReader::Step GroupPairReader::nextBinary() {
       break;
     }
     case BinaryValue::Byte:
-      if (!fixed(1)) return Step::Cut;
+      if (!readFixed(1)) return Step::Cut;
       break;
     case BinaryValue::Int16:
-      if (!fixed(2)) return Step::Cut;
+      if (!readFixed(2)) return Step::Cut;
       break;
     case BinaryValue::Int32:
-      if (!fixed(4)) return Step::Cut;
+      if (!readFixed(4)) return Step::Cut;
       break;
     case BinaryValue::Int64:
-      if (!fixed(8)) return Step::Cut;
+      if (!readFixed(8)) return Step::Cut;
       break;
     case BinaryValue::Double: {
       if (!ensure(8)) return Step::Cut;
@@ -354,7 +272,7 @@ bool GroupPairReader::real(double& out) const {
 }
 
 bool GroupPairReader::real(float& out) const {
-  if (!binary_) return readCoordinate(text_, out);
+  if (!binary_) return readFloat(text_, out);
   double value = 0;
   if (!real(value)) return false;
   constexpr double kMax = std::numeric_limits<float>::max();

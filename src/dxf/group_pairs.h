@@ -55,6 +55,7 @@ class GroupPairReader {
   Step nextBinary();
   bool ensure(std::size_t bytes);
   bool readBinaryString();
+  bool readFixed(std::size_t bytes);
 
   enum class ValueKind { Text, Real, Integer };
 
@@ -79,10 +80,5 @@ class GroupPairReader {
   std::int64_t pairs_ = 0;
   std::string spill_;
 };
-
-/// Reads a real number at the start of `line` into `out` as the text reader of the drawing
-/// does: white space, sign, digits with an optional point and fraction, an optional exponent;
-/// no words such as inf or nan. Beyond the double range saturates.
-bool readDouble(std::string_view line, double& out);
 
 }  // namespace facetor

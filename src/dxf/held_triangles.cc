@@ -18,7 +18,7 @@ PassEnd HeldTriangles::pass(std::int32_t color, Pass pass, Worker&, const OnChun
   return end;
 }
 
-std::vector<std::int32_t> HeldTriangles::colorsOf(const KeptFaces& triangles) {
+std::vector<std::int32_t> HeldTriangles::colorsOf(const TrianglesByColor& triangles) {
   std::vector<std::int32_t> colors;
   for (std::size_t color = 0; color < triangles.byColor.size(); ++color) {
     if (triangles.byColor[color].size() != 0) colors.push_back(static_cast<std::int32_t>(color));

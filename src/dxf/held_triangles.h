@@ -13,17 +13,17 @@ namespace facetor {
 class HeldTriangles : public FaceSource {
  public:
   /// `lineCount` is what reading the drawing counted.
-  HeldTriangles(const KeptFaces& triangles, std::int32_t lineCount)
+  HeldTriangles(const TrianglesByColor& triangles, std::int32_t lineCount)
       : triangles_(triangles), lineCount_(lineCount) {}
 
   PassEnd pass(std::int32_t color, Pass pass, Worker& worker, const OnChunk& onChunk) override;
   std::int32_t lineCount() const override { return lineCount_; }
 
   /// The colors that hold triangles, ascending.
-  static std::vector<std::int32_t> colorsOf(const KeptFaces& triangles);
+  static std::vector<std::int32_t> colorsOf(const TrianglesByColor& triangles);
 
  private:
-  const KeptFaces& triangles_;
+  const TrianglesByColor& triangles_;
   std::int32_t lineCount_;
 };
 

@@ -14,9 +14,6 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The white space that C's number reading skips, independent of any locale.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 const char* skipSpace(const char* p, const char* end) {
   while (p != end && isSpace(*p)) ++p;
   return p;
@@ -228,6 +225,26 @@ bool readFloat(std::string_view line, float& out) {
     value = magnitudeAtLeastOne(p, end) ? std::numeric_limits<float>::max() : 0.0f;
   } else if (ec != std::errc{}) {
     return false;
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
+bool readDouble(std::string_view line, double& out) {
+  const char* end = line.data() + line.size();
+  const char* p = skipSpace(line.data(), end);
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  // A second sign would be taken by from_chars.
+  if (p == end || !(isDigit(*p) || *p == '.')) return false;
+  double value = 0;
+  auto [after, error] = std::from_chars(p, end, value, std::chars_format::general);
+  if (error == std::errc::invalid_argument) return false;
+  if (error == std::errc::result_out_of_range) {
+    std::string_view number(p, static_cast<std::size_t>(after - p));
+    std::size_t e = number.find_first_of("eE");
+    bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::max();
   }
   out = negative ? -value : value;
   return true;

@@ -5,6 +5,10 @@
 
 namespace facetor {
 
+/// The white space that every number reader skips: C's set (space, and tab to carriage return),
+/// independent of any locale.
+inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 /// Reads the integer at the start of `line`: leading white space, an optional "+" or "-", then
 /// decimal digits; anything after the digits is ignored ("62.5" reads as 62). Returns false and
 /// leaves `out` untouched when the line holds no number. Values beyond the 32-bit range
@@ -18,6 +22,12 @@ bool readInt(std::string_view line, std::int32_t& out);
 /// Magnitudes beyond the float range saturate at +-FLT_MAX, so the result is always finite;
 /// magnitudes below the smallest subnormal become a zero of the same sign.
 bool readFloat(std::string_view line, float& out);
+
+/// Reads the double at the start of `line` as readFloat reads a float: leading white space, an
+/// optional sign, digits with an optional point and fraction, an optional exponent; no words
+/// such as inf or nan. Returns false and leaves `out` untouched when the line holds no number.
+/// Beyond the double range saturates at +-DBL_MAX, or gives zero where the exponent is negative.
+bool readDouble(std::string_view line, double& out);
 
 /// True when readFloat would find a number in `line`; reads none.
 bool holdsNumber(std::string_view line);

@@ -37,7 +37,7 @@ Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& d
 }
 
 Result Conversion::readWhole(std::unique_ptr<ByteSource> source) {
-  held_ = std::make_unique<KeptFaces>();
+  held_ = std::make_unique<TrianglesByColor>();
   AnyLayoutResult read = readAnyLayout(std::move(source), *held_);
   heldLineCount_ = read.count;
   surveyed_ = read ? HeldTriangles::colorsOf(*held_) : std::vector<std::int32_t>();

@@ -52,7 +52,7 @@ class Conversion {
   DxfScanner dxf_;
   FaceIndex index_;
   std::vector<std::int32_t> surveyed_;
-  std::unique_ptr<KeptFaces> held_;  // the triangles of a drawing read whole
+  std::unique_ptr<TrianglesByColor> held_;  // the triangles of a drawing read whole
   std::int32_t heldLineCount_ = 0;
   ColorTable colors_;
 };

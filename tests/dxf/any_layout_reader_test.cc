@@ -82,7 +82,7 @@ struct Reading {
 };
 
 Reading readBytes(const std::string& bytes) {
-  KeptFaces faces;
+  TrianglesByColor faces;
   Reading reading;
   reading.result = readAnyLayout(std::make_unique<ChangingSource>(bytes), faces);
   for (int color = 0; color < 256; ++color) {
@@ -470,7 +470,7 @@ TEST(AnyLayoutReaderTest, NestedArraysBeyondTheLimitAreRefusedBeforeTheyAreBuilt
       entities(insert("MILLION", "0", {0, 0, 0}) + insert("TRILLION", "0", {0, 0, 0}));
   Reading reading = read(drawing);
   EXPECT_EQ(reading.result.failure, Failure::TooManyTriangles);
-  EXPECT_EQ(reading.result.number, kMaxKeptTriangles);
+  EXPECT_EQ(reading.result.number, kMaxDrawingTriangles);
   // The insert of TRILLION, after the one of MILLION (whose million triangles were kept).
   EXPECT_EQ(reading.triangles, 1'000'000);
 }

@@ -16,12 +16,29 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace facetor {
 namespace {
 
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+
+// Reads the text of each row with `read`, and compares what it gives bit for bit with the
+// row's value (nullopt: no number, and the value untouched).
+template <class Number, class Row, std::size_t kRows>
+void expectReadings(const Row (&rows)[kRows], bool (*read)(std::string_view, Number&)) {
+  using Bits = std::conditional_t<sizeof(Number) == 4, std::uint32_t, std::uint64_t>;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("\"") + row.text + "\"");
+    Number value = 42;
+    EXPECT_EQ(read(row.text, value), row.value.has_value());
+    const Number expected = row.value.value_or(Number{42});
+    EXPECT_EQ(std::bit_cast<Bits>(value), std::bit_cast<Bits>(expected))
+        << value << " instead of " << expected;
+  }
+}
 
 TEST(NumbersTest, ReadInt) {
   struct Row {
@@ -131,14 +148,42 @@ TEST(NumbersTest, ReadFloat) {
       {"NAN", std::nullopt},
       {"SECTION", std::nullopt},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string("\"") + row.text + "\"");
-    float value = 42.0f;
-    EXPECT_EQ(readFloat(row.text, value), row.value.has_value());
-    float expected = row.value.value_or(42.0f);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
-        << value << " instead of " << expected;
-  }
+  expectReadings(rows, readFloat);
+}
+
+TEST(NumbersTest, ReadDouble) {
+  const double kMax = DBL_MAX;
+  struct Row {
+    const char* text;
+    std::optional<double> value;  // nullopt: no number; compared bit for bit
+  };
+  const Row rows[] = {
+      {"1.5", 1.5},
+      {"-0", -0.0},
+      {"+.5", 0.5},
+      {"5.", 5.0},
+      {"0x10", 0.0},  // the prefix "0"
+      {"2.5e-1x", 0.25},
+      {"0.1", 0.1},
+      {"16777217", 16777217.0},  // beyond a float's digits
+      // Every white space that readFloat skips.
+      {" \t-2.25", -2.25},
+      {"\v\f\r7", 7.0},
+      // Beyond the double range: saturated, never inf; a negative exponent gives zero.
+      {"1e400", kMax},
+      {"-1e400", -kMax},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      // No number.
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"+-5", std::nullopt},
+      {"- 1", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+  };
+  expectReadings(rows, readDouble);
 }
 
 // Decimal texts of every kind a drawing holds, read as the correctly rounded float that

@@ -1,0 +1,124 @@
+#include "dxf/entity_decoder.h"
+
+#include <cstddef>
+
+namespace facetor {
+namespace {
+
+// A corner coordinate, 10 to 13 (x), 20 to 23 (y) or 30 to 33 (z): of a face or vertex, or,
+// for the first corner only, the point of an INSERT or BLOCK.
+void takeCoordinate(const GroupPairReader& pairs, std::int32_t code, Entity& e) {
+  const auto corner = static_cast<std::size_t>(code % 10);
+  const auto axis = static_cast<std::size_t>(code / 10 - 1);
+  if (e.kind == EntityKind::Face || e.kind == EntityKind::Vertex) {
+    pairs.real(e.corners[corner][axis]);
+    if (corner == 3) e.fourthSet = true;
+  } else if ((e.kind == EntityKind::Insert || e.kind == EntityKind::Block) && corner == 0) {
+    double* point[3] = {&e.point.x, &e.point.y, &e.point.z};
+    pairs.real(*point[axis]);
+  }
+}
+
+// The values only an INSERT reads: scale, array spacing, rotation and extrusion direction.
+void takeInsertValue(const GroupPairReader& pairs, std::int32_t code, Entity& e) {
+  switch (code) {
+    case 41:
+    case 42:
+    case 43:
+      pairs.real(e.scale[code - 41]);
+      return;
+    case 44:
+      pairs.real(e.columnSpacing);
+      return;
+    case 45:
+      pairs.real(e.rowSpacing);
+      return;
+    case 50:
+      pairs.real(e.rotation);
+      return;
+    case 210:
+      pairs.real(e.extrusion.x);
+      return;
+    case 220:
+      pairs.real(e.extrusion.y);
+      return;
+    case 230:
+      pairs.real(e.extrusion.z);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+EntityKind kindOf(std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  if (name == "3DFACE") return EntityKind::Face;
+  if (name == "INSERT") return EntityKind::Insert;
+  if (name == "POLYLINE") return EntityKind::Polyline;
+  if (name == "VERTEX") return EntityKind::Vertex;
+  if (name == "SEQEND") return EntityKind::Seqend;
+  if (name == "MESH") return EntityKind::Mesh;
+  if (name == "BLOCK") return EntityKind::Block;
+  if (name == "ENDBLK" || name == "ENDSEC") return EntityKind::EndBlock;
+  if (name == "LAYER") return EntityKind::Layer;
+  if (name == "EOF") return EntityKind::End;
+  return EntityKind::Other;
+}
+
+void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers) {
+  const std::int32_t code = pairs.code();
+  switch (code) {
+    case 2:
+      if (e.kind == EntityKind::Insert || e.kind == EntityKind::Block ||
+          e.kind == EntityKind::Layer) {
+        e.name = pairs.text();
+      }
+      return;
+    case 8:
+      if (e.kind != EntityKind::Other && e.kind != EntityKind::Layer) {
+        e.layer = layers.idOf(pairs.text());
+      }
+      return;
+    case 62:
+      e.colorSet = pairs.integer(e.color);
+      return;
+    case 67: {
+      std::int32_t space = 0;
+      e.paperSpace = pairs.integer(space) && space == 1;
+      return;
+    }
+    case 70:
+      e.flagsSet = pairs.integer(e.flags);
+      return;
+    case 71:
+    case 72:
+    case 73:
+    case 74: {
+      const auto i = static_cast<std::size_t>(code - 71);
+      e.intSet[i] = pairs.integer(e.ints[i]);
+      return;
+    }
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+      takeCoordinate(pairs, code, e);
+      return;
+    default:
+      if (e.kind == EntityKind::Insert) takeInsertValue(pairs, code, e);
+      return;
+  }
+}
+
+}  // namespace facetor

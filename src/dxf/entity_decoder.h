@@ -1,0 +1,73 @@
+#pragma once
+
+// The entity decoder of the reader of any layout: the group pairs of an entity, one at a time,
+// into the record of the values that matter to the reader.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dxf/group_pairs.h"
+#include "dxf/layer_table.h"
+#include "dxf/placement_geometry.h"
+
+namespace facetor {
+
+/// What an entity (or table entry, or section marker) is to the reader.
+enum class EntityKind {
+  Other,
+  Face,
+  Insert,
+  Polyline,
+  Vertex,
+  Seqend,
+  Mesh,
+  Block,
+  EndBlock,  // ENDBLK, or the end of a section, which closes a block that lacks its ENDBLK
+  Layer,
+  End
+};
+
+/// The kind of the entity a code-0 pair with the value `name` starts.
+EntityKind kindOf(std::string_view name);
+
+/// The values of the entity being read, as far as they matter.
+struct Entity {
+  EntityKind kind = EntityKind::Other;
+  std::int32_t line = 0;     // where its code-0 pair stands: line, or pair count (binary)
+  std::int64_t offset = -1;  // and byte offset (binary)
+  std::string name;          // 2: the block of an INSERT or BLOCK, the name of a LAYER
+  std::int32_t layer = 0;    // 8
+  bool colorSet = false;
+  std::int32_t color = kColorByLayer;  // 62
+  bool paperSpace = false;             // 67 is 1
+  std::int32_t flags = 0;              // 70
+  bool flagsSet = false;
+  std::int32_t ints[4] = {};  // 71 to 74
+  bool intSet[4] = {};
+  float corners[4][3] = {};  // 10 to 33 of a 3DFACE or VERTEX
+  bool fourthSet = false;
+  Vec point;  // 10 to 30 of an INSERT or BLOCK
+  double scale[3] = {1, 1, 1};
+  double rotation = 0;
+  double columnSpacing = 0;
+  double rowSpacing = 0;
+  Vec extrusion{0, 0, 1};
+
+  /// The color rule of the entity: its own, or by layer.
+  std::int32_t colorRule() const { return colorSet ? color : kColorByLayer; }
+
+  void reset(EntityKind k) {
+    *this = Entity();
+    kind = k;
+  }
+};
+
+/// True for the codes every entity takes the same way, a MESH too: layer, color and space.
+inline bool isCommonCode(std::int32_t code) { return code == 8 || code == 62 || code == 67; }
+
+/// Takes the value of the current pair of `pairs` into `e`: layers by their number in
+/// `layers`, a value that is not a number leaves the default.
+void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers);
+
+}  // namespace facetor
