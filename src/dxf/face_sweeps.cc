@@ -53,7 +53,7 @@ Batch::Batch(const FaceIndex& index, const std::vector<std::int32_t>& colors, st
     start_[colorId] = faces_;
     faces_ += static_cast<std::size_t>(index.faceCount(colorId));
   }
-  read_.resize(faces_);
+  read_.reset(new FaceCorners[faces_]);
 }
 
 bool Batch::read(DxfScanner& dxf, DxfScanner* helper, Worker& worker) {
@@ -94,7 +94,7 @@ bool Batch::readFaces(DxfScanner& dxf, std::size_t from, std::size_t to,
 }
 
 HeldFaces Batch::facesOf(std::size_t colorId) const {
-  return {read_.data() + start_[colorId], nullptr,
+  return {read_.get() + start_[colorId], nullptr,
           static_cast<std::size_t>(index_.faceCount(colorId))};
 }
 

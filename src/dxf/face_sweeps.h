@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dxf/face_index.h"
@@ -65,7 +66,7 @@ class Batch {
   std::vector<std::size_t> start_;
   std::vector<bool> wanted_;
   std::size_t faces_ = 0;
-  std::vector<FaceCorners> read_;
+  std::unique_ptr<FaceCorners[]> read_;  // each place is written before it is read
 };
 
 /// A color with more faces than fit the corner budget, whose corner values all hold numbers:

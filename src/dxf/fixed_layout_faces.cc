@@ -7,35 +7,30 @@
 namespace facetor {
 namespace {
 
-// Faces turned into triangles at a time.
-constexpr std::size_t kChunkFaces = 4096;
-
-// Collects the triangles of faces and hands them on a chunk at a time.
+// Collects the triangles of faces in `triangles`, which has room for those of a chunk's faces,
+// and hands them on a chunk at a time.
 class Chunker {
  public:
-  explicit Chunker(const FaceSource::OnChunk& onChunk)
-      : onChunk_(onChunk), triangles_(new float[2 * kChunkFaces * TriangleChunk::kFloats]) {
-    end_ = triangles_.get();
-  }
+  Chunker(const FaceSource::OnChunk& onChunk, float* triangles)
+      : onChunk_(onChunk), triangles_(triangles), end_(triangles) {}
 
   template <class Face>
   void add(const Face& face) {
     end_ = putTriangles(end_, face);
-    if (++faces_ == kChunkFaces) flush();
+    if (++faces_ == FixedLayoutFaces::kChunkFaces) flush();
   }
 
   void flush() {
-    const auto count =
-        static_cast<std::int64_t>(static_cast<std::size_t>(end_ - triangles_.get()) /
-                                  TriangleChunk::kFloats);
-    if (count != 0) onChunk_(TriangleChunk{count, triangles_.get()});
-    end_ = triangles_.get();
+    const auto count = static_cast<std::int64_t>(static_cast<std::size_t>(end_ - triangles_) /
+                                                 TriangleChunk::kFloats);
+    if (count != 0) onChunk_(TriangleChunk{count, triangles_});
+    end_ = triangles_;
     faces_ = 0;
   }
 
  private:
   const FaceSource::OnChunk& onChunk_;
-  std::unique_ptr<float[]> triangles_;
+  float* triangles_;
   float* end_;
   std::size_t faces_ = 0;
 };
@@ -45,8 +40,8 @@ void giveCount(std::int64_t triangles, const FaceSource::OnChunk& onChunk) {
   if (triangles != 0) onChunk(TriangleChunk{triangles, nullptr});
 }
 
-void giveFaces(const HeldFaces& faces, const FaceSource::OnChunk& onChunk) {
-  Chunker chunker(onChunk);
+void giveFaces(const HeldFaces& faces, float* triangles, const FaceSource::OnChunk& onChunk) {
+  Chunker chunker(onChunk, triangles);
   for (std::size_t i = 0; i < faces.count; ++i) chunker.add(faces.at(i));
   chunker.flush();
 }
@@ -81,6 +76,11 @@ void FixedLayoutFaces::decide() {
   } else {
     plan_ = Plan::Sweeps;
   }
+}
+
+float* FixedLayoutFaces::chunkRoom() {
+  if (chunk_ == nullptr) chunk_.reset(new float[2 * kChunkFaces * TriangleChunk::kFloats]);
+  return chunk_.get();
 }
 
 DxfScanner* FixedLayoutFaces::helper() {
@@ -142,7 +142,7 @@ PassEnd FixedLayoutFaces::passOfHeldFaces(Pass pass, const HeldFaces& faces,
   if (pass == Pass::Index) {
     giveCount(faces.triangles(), onChunk);
   } else {
-    giveFaces(faces, onChunk);
+    giveFaces(faces, chunkRoom(), onChunk);
     if (faces.count != 0) carried_ = faces.at(faces.count - 1).record();
   }
   lineCount_ = index_.endLine();
@@ -156,7 +156,7 @@ PassEnd FixedLayoutFaces::passOfLargeColor(Pass pass, Worker& worker, const OnCh
     return PassEnd{{}, lineCount_};
   }
   DxfScanner* stopped = large_->sweep(dxf_, helper(), worker,
-                                      [&](const HeldFaces& faces) { giveFaces(faces, onChunk); });
+                                      [&](const HeldFaces& faces) { giveFaces(faces, chunkRoom(), onChunk); });
   if (stopped != nullptr) return cornerMismatch(*stopped);
   carried_ = large_->lastFace().record();
   return PassEnd{{}, lineCount_};
@@ -164,7 +164,7 @@ PassEnd FixedLayoutFaces::passOfLargeColor(Pass pass, Worker& worker, const OnCh
 
 PassEnd FixedLayoutFaces::passInOrder(std::int32_t color, Pass pass, const OnChunk& onChunk) {
   (void)pass;  // both passes read alike
-  Chunker chunker(onChunk);
+  Chunker chunker(onChunk, chunkRoom());
   const bool indexed = indexUsable() && index_.colorIdOf(color) >= 0;
   if (!indexed) {
     dxf_.restart();

@@ -28,6 +28,9 @@ namespace facetor {
 /// drawing is the one surveyed, and the whole drawing otherwise.
 class FixedLayoutFaces : public FaceSource {
  public:
+  /// Faces whose triangles are handed on in one chunk.
+  static constexpr std::size_t kChunkFaces = 16384;
+
   /// Reads from `dxf`, open on the drawing that the survey read into `index`; `colors` are the
   /// colors in the order their passes will be asked for.
   FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index, std::vector<std::int32_t> colors);
@@ -51,6 +54,8 @@ class FixedLayoutFaces : public FaceSource {
   // The pass of a color whose faces are held in memory, which leaves its last face behind.
   PassEnd passOfHeldFaces(Pass pass, const HeldFaces& faces, const OnChunk& onChunk);
   DxfScanner* helper();
+  // Room for the triangles of kChunkFaces faces, made once.
+  float* chunkRoom();
   // The end of a pass stopped by a corner code out of place, where `reader` stopped.
   PassEnd cornerMismatch(const DxfScanner& reader);
 
@@ -68,6 +73,7 @@ class FixedLayoutFaces : public FaceSource {
   SurveyCorners surveyCorners_;
   std::unique_ptr<Batch> batch_;
   std::unique_ptr<LargeColor> large_;
+  std::unique_ptr<float[]> chunk_;
   std::unique_ptr<DxfScanner> helper_;
   bool helperTried_ = false;
 };

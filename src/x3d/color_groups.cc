@@ -31,7 +31,7 @@ class SharedLines {
 
   // The index lines of `count` triangles, the first numbered `first`.
   void indexLines(std::int64_t first, std::int64_t count) {
-    write(static_cast<std::size_t>(count), kIndexLineChars,
+    write(static_cast<std::size_t>(count), kIndexLineChars, kIndexRound,
           [first](std::size_t from, std::size_t to, char* text, std::int32_t&) {
             IndexLineCounter lines(first + static_cast<std::int64_t>(from));
             for (std::size_t k = from; k != to; ++k) text = lines.next(text);
@@ -41,7 +41,7 @@ class SharedLines {
 
   // The point lines of `count` triangles at `triangles`.
   void points(const float* triangles, std::int64_t count) {
-    write(static_cast<std::size_t>(count), kTriangleChars,
+    write(static_cast<std::size_t>(count), kTriangleChars, kPointRound,
           [triangles](std::size_t from, std::size_t to, char* text, std::int32_t& halfSize) {
             return pointLines(text, triangles + TriangleChunk::kFloats * from, to - from, halfSize);
           });
@@ -79,18 +79,24 @@ class SharedLines {
     std::int32_t color;
   };
 
-  // Lines of triangles a round takes; a third of them are this thread's.
-  static constexpr std::size_t kRound = 3072;
-  static constexpr std::size_t kTheirs = kRound - kRound / 3;
+  // Triangles a round takes, of index lines and of point lines; a third of them are this
+  // thread's.
+  static constexpr std::size_t kIndexRound = 9216;
+  static constexpr std::size_t kPointRound = 6144;
+  // Room for the worker's text of any round: two thirds of its lines.
+  static constexpr std::size_t kBufferChars =
+      std::max((kIndexRound - kIndexRound / 3) * kIndexLineChars,
+               (kPointRound - kPointRound / 3) * kTriangleChars);
   // Below this many a second thread costs more than it saves.
   static constexpr std::size_t kLeastShared = 512;
   // Triangles whose lines are put into the document at a time.
   static constexpr std::size_t kPiece = 256;
 
-  // Writes the text of `count` triangles, format(from, to, text, halfSize) writing that of
-  // triangles `from` to `to` (at most `chars` a triangle) at `text` and returning its end.
+  // Writes the text of `count` triangles in rounds of `round`, format(from, to, text, halfSize)
+  // writing that of triangles `from` to `to` (at most `chars` a triangle) at `text` and
+  // returning its end.
   template <class Format>
-  void write(std::size_t count, std::size_t chars, Format&& format) {
+  void write(std::size_t count, std::size_t chars, std::size_t round, Format&& format) {
     auto writeHere = [&](std::size_t from, std::size_t to) {
       finish();
       for (std::size_t piece = from; piece != to;) {
@@ -101,12 +107,12 @@ class SharedLines {
     };
     std::size_t begin = 0;
     while (count - begin >= 2 * kLeastShared) {
-      const std::size_t end = begin + std::min(count - begin, kRound);
+      const std::size_t end = begin + std::min(count - begin, round);
       const std::size_t split = begin + (end - begin) / 3;
       // The buffer of the round before holds text still deferred.
       std::unique_ptr<char[]>& buffer = buffers_[round_++ % 2];
       // Room for the longest lines, of which only the part written is ever touched.
-      if (buffer == nullptr) buffer.reset(new char[kTheirs * kTriangleChars]);
+      if (buffer == nullptr) buffer.reset(new char[kBufferChars]);
       char* text = buffer.get();
       worker_.inParallel([&] { text = format(split, end, text, halfSizes_[1]); },
                          [&] { writeHere(begin, split); });

@@ -65,6 +65,28 @@ char* IndexLineCounter::next(char* out) {
   return out + 5;
 }
 
+namespace {
+
+// True when two corners hold the same bits.
+bool sameCorner(const float* a, const float* b) {
+  std::uint64_t aXy;
+  std::uint64_t bXy;
+  std::uint32_t aZ;
+  std::uint32_t bZ;
+  std::memcpy(&aXy, a, sizeof aXy);
+  std::memcpy(&bXy, b, sizeof bXy);
+  std::memcpy(&aZ, a + 2, sizeof aZ);
+  std::memcpy(&bZ, b + 2, sizeof bZ);
+  return ((aXy ^ bXy) | (aZ ^ bZ)) == 0;
+}
+
+// The corners of the triangle before that each corner is compared with, -1 for none: the second
+// triangle of a four-cornered face repeats corners 2 and 0 of the first as its corners 0 and 2,
+// and a fan of triangles repeats corner 0 and the last corner as its corners 0 and 1.
+constexpr int kRepeated[3][2] = {{2, 0}, {2, -1}, {0, -1}};
+
+}  // namespace
+
 char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize) {
   const float* before = nullptr;
   const char* beforeLine[3] = {};
@@ -77,8 +99,8 @@ char* pointLines(char* out, const float* triangles, std::size_t count, std::int3
       const float* corner = triangle + 3 * c;
       raiseHeight(halfSize, corner[2]);
       int same = -1;
-      for (int b = 0; before != nullptr && b < 3 && same < 0; ++b) {
-        if (std::memcmp(before + 3 * b, corner, 3 * sizeof(float)) == 0) same = b;
+      for (int b : kRepeated[c]) {
+        if (before != nullptr && b >= 0 && same < 0 && sameCorner(before + 3 * b, corner)) same = b;
       }
       line[c] = out;
       if (same >= 0) {
