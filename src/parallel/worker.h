@@ -25,7 +25,7 @@ void inParallel(Work&& work, Mine&& mine) {
   if (helper.joinable()) helper.join();
 }
 
-/// A second thread kept for many short pieces of work, so that each costs a hand-over rather
+/// A second thread that stays for many short pieces of work, so that each costs a hand-over rather
 /// than a thread's start. Either side waits for the other's signal by spinning for a short
 /// while (a hand-over through the system's sleep and wake-up takes tens of microseconds, as
 /// long as formatting a few hundred lines) and then sleeps. Without a thread (none could be

@@ -20,7 +20,7 @@ class Conversion {
  public:
   /// Opens the drawing at `dxfPath` (a regular file) and surveys its colors. Fails with
   /// CantOpenDxf or as the survey does. With the reader of any layout the drawing is read whole
-  /// instead, its faces kept, and fails as that reader does.
+  /// instead, its triangles held in memory, and fails as that reader does.
   Result open(const std::string& dxfPath, Reader reader = Reader::FixedLayout);
   /// As open(path), reading the drawing from `source`; `dxfPath` names it in the document.
   Result open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
