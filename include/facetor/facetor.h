@@ -96,7 +96,7 @@ enum class Reader {
   /// drawing allows it).
   FixedLayout,
   /// Any layout, text or binary: layers, blocks and their inserts, polyface and polygon meshes.
-  /// The drawing is read once, and its faces are kept for the document.
+  /// The drawing is read once, and its triangles are held in memory for the document.
   AnyLayout,
 };
 
