@@ -73,7 +73,8 @@ class BlockTable {
   void addInsert(const InsertRecord& insert);
 
   /// Counts what `insert` expands to, if every block it needs is defined and none inserts
-  /// itself. Counts once per block; a failed count can be tried again.
+  /// itself. Counts once per block; a failed count can be tried again. A failure may name
+  /// `insert` itself as where it stopped.
   BlockCount count(const InsertRecord& insert);
   /// The triangles one placement of counted block `block` gives, nested blocks included, and
   /// one more for every insert met on the way (so that inserts of empty or hidden blocks

@@ -74,10 +74,13 @@ TEST_F(BlockTableTest, ABlockThatInsertsItselfIsRefusedAtItsInsert) {
 
 TEST_F(BlockTableTest, AnInsertOfAnUndefinedBlockIsFound) {
   defineWithInsert("outer", insertOf("missing", 1, 1));
-  BlockCount count = blocks.count(insertOf("outer", 1, 2));
+  // The count names the insert where it stopped, which must live as long as the finding.
+  const InsertRecord outer = insertOf("outer", 1, 2);
+  BlockCount count = blocks.count(outer);
   ASSERT_EQ(count.outcome, BlockCount::Outcome::UndefinedBlock);
   EXPECT_EQ(count.stoppedAt->line, 1);
-  count = blocks.count(insertOf("missing", 1, 3));
+  const InsertRecord missing = insertOf("missing", 1, 3);
+  count = blocks.count(missing);
   ASSERT_EQ(count.outcome, BlockCount::Outcome::UndefinedBlock);
   EXPECT_EQ(count.stoppedAt->line, 3);
   // Once defined, the count that failed succeeds.
