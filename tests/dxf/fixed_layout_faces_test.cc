@@ -7,14 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dxf/byte_source.h"
 #include "dxf/survey.h"
+#include "materials/color_table.h"
+#include "x3d/color_groups.h"
+#include "x3d/output_buffer.h"
 #include "dxf_writer.h"
 #include "parallel/worker.h"
 #include "random_drawing.h"
@@ -167,6 +172,62 @@ TEST(FixedLayoutFaces, GeneratedDrawingsGiveWhatTheWholeDrawingGives) {
       EXPECT_EQ(readAll(drawing, budget).passes, whole.passes);
     }
     if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A face source whose drawing changes, in place and at the same size, before the first point
+// pass: the survey's stamp cannot tell.
+class ChangingBeforePoints : public FaceSource {
+ public:
+  ChangingBeforePoints(FaceSource& faces, std::function<void()> change)
+      : faces_(faces), change_(std::move(change)) {}
+
+  PassEnd pass(std::int32_t color, Pass pass, Worker& worker, const OnChunk& onChunk) override {
+    if (pass == Pass::Points && change_) std::exchange(change_, nullptr)();
+    return faces_.pass(color, pass, worker, onChunk);
+  }
+  std::int32_t lineCount() const override { return faces_.lineCount(); }
+
+ private:
+  FaceSource& faces_;
+  std::function<void()> change_;
+};
+
+TEST(FixedLayoutFaces, ADrawingChangedBetweenThePassesFailsTheCountCheck) {
+  // Face 0, of color 1, is a triangle until its fourth z becomes 0.7000: then it makes two.
+  std::string drawing = cleanDrawing(900, 2);
+  const std::size_t fourthZ = drawing.find("\n33\n0.5000\n");
+  ASSERT_NE(fourthZ, std::string::npos);
+  struct Case {
+    const char* way;
+    std::size_t budget;
+    bool countsDiffer;  // false: the faces were held from before the change
+  };
+  const Case cases[] = {
+      {"whole passes", 0, true},
+      {"corners kept by the survey", FaceIndex::kDefaultBudget, false},
+      {"large colors read in sweeps", 3 * 48 * 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    std::string text = drawing;
+    DxfScanner dxf;
+    dxf.open(std::make_unique<MemorySource>(text));
+    FaceIndex index(c.budget);
+    const SurveyResult survey = surveyColors(dxf, c.budget != 0 ? &index : nullptr);
+    ASSERT_TRUE(survey);
+    dxf.restart();
+    FixedLayoutFaces fixed(dxf, index, survey.colors);
+    ChangingBeforePoints faces(fixed, [&] { text[fourthZ + 6] = '7'; });
+    ColorTable colors;
+    for (std::int32_t color : survey.colors) colors.push_back({color, "x"});
+    StringSink sink;
+    OutputBuffer out(sink);
+    const ColorGroupsResult groups = writeColorGroups(faces, colors, "in.dxf", out);
+    EXPECT_EQ(groups.failure, c.countsDiffer ? Failure::CountMismatch : Failure::None);
+    if (c.countsDiffer) {
+      EXPECT_EQ(groups.number, 1);
+    }
   }
 }
 
