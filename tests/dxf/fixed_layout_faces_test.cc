@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,10 +32,12 @@ namespace {
 using tools::Corner;
 using tools::DxfWriter;
 
-// A drawing in memory that counts the bytes read from it, by every reader of it.
+// A drawing in memory that counts the bytes read from it, by every reader of it on any thread.
 class CountingSource : public MemorySource {
  public:
-  CountingSource(std::shared_ptr<const std::string> text, std::shared_ptr<std::int64_t> bytes)
+  using Count = std::shared_ptr<std::atomic<std::int64_t>>;
+
+  CountingSource(std::shared_ptr<const std::string> text, Count bytes)
       : MemorySource(*text), text_(std::move(text)), bytes_(std::move(bytes)) {}
 
   std::size_t read(char* data, std::size_t size) override {
@@ -48,7 +51,7 @@ class CountingSource : public MemorySource {
 
  private:
   std::shared_ptr<const std::string> text_;
-  std::shared_ptr<std::int64_t> bytes_;
+  Count bytes_;
 };
 
 // What one pass gave and how it ended.
@@ -77,7 +80,7 @@ struct Reading {
 // color through the face source, as the document writer does, up to the first that fails.
 Reading readAll(const std::string& drawing, std::size_t budget) {
   auto text = std::make_shared<const std::string>(drawing);
-  auto bytes = std::make_shared<std::int64_t>(0);
+  auto bytes = std::make_shared<std::atomic<std::int64_t>>(0);
   DxfScanner dxf;
   dxf.open(std::make_unique<CountingSource>(text, bytes));
   FaceIndex index(budget);
