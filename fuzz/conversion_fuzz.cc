@@ -113,11 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FACETOR_FUZZ_CHECK(convertWithIndex(dxfPath, facetor::FaceIndex::kDefaultBudget) ==
                      convertWithIndex(dxfPath, 0));
 
-  // The drawing's bytes in memory convert as its file does, with either reader.
-  for (facetor::Reader reader : {facetor::Reader::FixedLayout, facetor::Reader::AnyLayout}) {
-    FACETOR_FUZZ_CHECK(convertWith(reader, dxfPath, std::nullopt) ==
-                       convertWith(reader, dxfPath, drawing));
-  }
+  // The drawing's bytes in memory convert as its file does, with either reader (the one of
+  // each input by its size, so that the other checks keep their share of the time).
+  const facetor::Reader reader =
+      size % 2 == 0 ? facetor::Reader::FixedLayout : facetor::Reader::AnyLayout;
+  FACETOR_FUZZ_CHECK(convertWith(reader, dxfPath, std::nullopt) ==
+                     convertWith(reader, dxfPath, drawing));
 
   if (status == 0) {
     const std::string document = readBytes(dir.file("in.x3d"));
