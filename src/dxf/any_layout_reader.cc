@@ -6,6 +6,7 @@
 
 #include "dxf/block_table.h"
 #include "dxf/entity_decoder.h"
+#include "dxf/face_record.h"
 #include "dxf/group_pairs.h"
 #include "dxf/layer_table.h"
 #include "dxf/mesh_builders.h"
@@ -14,16 +15,13 @@
 namespace facetor {
 namespace {
 
-// The corners of the triangles of a face: the first three, and, where the fourth differs from
-// the third, the third, the fourth and the first.
-constexpr int kTriangleCorners[2][3] = {{0, 1, 2}, {2, 3, 0}};
-
+// Writes triangle `triangle` (0 or 1) of a face with `corners`, as the fixed reader's faces
+// give theirs.
 void fillTriangle(const float (&corners)[4][3], int triangle, float* out) {
-  for (int i = 0; i < 3; ++i) {
-    const float* c = corners[kTriangleCorners[triangle][i]];
-    out[3 * i] = c[0];
-    out[3 * i + 1] = c[1];
-    out[3 * i + 2] = c[2];
+  for (const std::size_t c : kTriangleCorners[triangle]) {
+    *out++ = corners[c][0];
+    *out++ = corners[c][1];
+    *out++ = corners[c][2];
   }
 }
 

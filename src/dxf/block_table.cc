@@ -77,9 +77,7 @@ BlockCount BlockTable::countFrom(std::int32_t root) {
     if (!child.defined) return stop(BlockCount::Outcome::UndefinedBlock, insert);
     switch (child.state) {
       case Block::State::Counted:
-        frame.sum = std::min(frame.sum + 1 + saturatingProduct(child.expanded, insert.copies()),
-                             kExpansionCountCap);
-        ++frame.item;
+        frame.countInsert(child, insert);
         break;
       case Block::State::Visiting:
         return stop(BlockCount::Outcome::RecursiveBlock, insert);
@@ -100,10 +98,7 @@ void BlockTable::finishCount(std::vector<CountFrame>& stack) {
   stack.pop_back();
   if (stack.empty()) return;
   CountFrame& parent = stack.back();
-  const InsertRecord& insert = insertOf(at(parent.block).items[parent.item]);
-  parent.sum = std::min(parent.sum + 1 + saturatingProduct(block.expanded, insert.copies()),
-                        kExpansionCountCap);
-  ++parent.item;
+  parent.countInsert(block, insertOf(at(parent.block).items[parent.item]));
 }
 
 void BlockTable::placeCopies(const InsertRecord& insert, std::int32_t color,

@@ -111,6 +111,13 @@ class BlockTable {
     std::int32_t block;
     std::size_t item;
     std::uint64_t sum;
+
+    // Counts the insert at `item`, of a counted block: itself and what its copies expand to.
+    void countInsert(const Block& child, const InsertRecord& insert) {
+      sum = std::min(sum + 1 + saturatingProduct(child.expanded, insert.copies()),
+                     kExpansionCountCap);
+      ++item;
+    }
   };
 
   Block& at(std::int32_t id) { return blocks_[static_cast<std::size_t>(id)]; }

@@ -32,6 +32,10 @@ struct FaceCorners {
   }
 };
 
+/// The corners of a face's triangles: the first three, and, for a second triangle, the third,
+/// the fourth and the first.
+inline constexpr std::size_t kTriangleCorners[2][3] = {{0, 1, 2}, {2, 3, 0}};
+
 /// The number of triangles a face makes: 2, unless corner 3 repeats corner 2 exactly.
 template <class Face>
 int trianglesOf(const Face& face) {
@@ -39,17 +43,17 @@ int trianglesOf(const Face& face) {
   return second ? 2 : 1;
 }
 
-/// Writes the triangles of `face` at `out`, kFloats each: corners 0, 1, 2, and 2, 3, 0 for a
-/// second one. Returns the end.
+/// Writes the triangles of `face` at `out`, kFloats each, their corners as kTriangleCorners
+/// orders them. Returns the end.
 template <class Face>
 float* putTriangles(float* out, const Face& face) {
-  static constexpr std::size_t kOrder[6] = {0, 1, 2, 2, 3, 0};
-  const int corners = 3 * trianglesOf(face);
-  for (int i = 0; i < corners; ++i) {
-    const std::size_t c = kOrder[i];
-    *out++ = face.x[c];
-    *out++ = face.y[c];
-    *out++ = face.z[c];
+  const int triangles = trianglesOf(face);
+  for (int t = 0; t < triangles; ++t) {
+    for (const std::size_t c : kTriangleCorners[t]) {
+      *out++ = face.x[c];
+      *out++ = face.y[c];
+      *out++ = face.z[c];
+    }
   }
   return out;
 }

@@ -122,7 +122,9 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
   }
   if (plan_ == Plan::Sweeps) {
     // A color read in a sweep is given as read, also should the drawing change meanwhile.
-    if (large_ != nullptr && large_->color() == color) return passOfLargeColor(pass, worker, onChunk);
+    if (large_ != nullptr && large_->color() == color) {
+      return passOfLargeColor(pass, worker, onChunk);
+    }
     const int colorId = index_.colorIdOf(color);
     if (batch_ != nullptr && colorId >= 0 && batch_->holds(static_cast<std::size_t>(colorId))) {
       return passOfHeldFaces(pass, batch_->facesOf(static_cast<std::size_t>(colorId)), onChunk);
@@ -134,7 +136,7 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
       plan_ = Plan::PassesInOrder;
     }
   }
-  return passInOrder(color, pass, onChunk);
+  return passInOrder(color, onChunk);
 }
 
 PassEnd FixedLayoutFaces::passOfHeldFaces(Pass pass, const HeldFaces& faces,
@@ -155,18 +157,18 @@ PassEnd FixedLayoutFaces::passOfLargeColor(Pass pass, Worker& worker, const OnCh
     giveCount(large_->triangles(), onChunk);
     return PassEnd{{}, lineCount_};
   }
-  DxfScanner* stopped = large_->sweep(dxf_, helper(), worker,
-                                      [&](const HeldFaces& faces) { giveFaces(faces, chunkRoom(), onChunk); });
+  DxfScanner* stopped = large_->sweep(dxf_, helper(), worker, [&](const HeldFaces& faces) {
+    giveFaces(faces, chunkRoom(), onChunk);
+  });
   if (stopped != nullptr) return cornerMismatch(*stopped);
   carried_ = large_->lastFace().record();
   return PassEnd{{}, lineCount_};
 }
 
-PassEnd FixedLayoutFaces::passInOrder(std::int32_t color, Pass pass, const OnChunk& onChunk) {
-  (void)pass;  // both passes read alike
+PassEnd FixedLayoutFaces::passInOrder(std::int32_t color, const OnChunk& onChunk) {
   Chunker chunker(onChunk, chunkRoom());
-  const bool indexed = indexUsable() && index_.colorIdOf(color) >= 0;
-  if (!indexed) {
+  const int colorId = indexUsable() ? index_.colorIdOf(color) : -1;
+  if (colorId < 0) {
     dxf_.restart();
     const ScanResult scan =
         dxf_.scanColor(color, carried_, [&](const FaceRecord& face) { chunker.add(face); });
@@ -175,15 +177,14 @@ PassEnd FixedLayoutFaces::passInOrder(std::int32_t color, Pass pass, const OnChu
     lineCount_ = dxf_.lineNo();
     return PassEnd{{}, lineCount_};
   }
-  const auto colorId = static_cast<std::size_t>(index_.colorIdOf(color));
-  bool whole = true;
-  index_.forEach([&](std::size_t faceColorId, std::int64_t position, std::int32_t line) {
-    if (faceColorId != colorId) return true;
-    dxf_.seekCorners(position, line);
-    whole = dxf_.readCorners(carried_);
-    if (whole) chunker.add(carried_);
-    return whole;
-  });
+  const auto id = static_cast<std::size_t>(colorId);
+  const bool whole =
+      readColorFaces(dxf_, index_, id, 0, static_cast<std::size_t>(index_.faceCount(id)),
+                     [&](std::size_t, DxfScanner& reader) {
+                       if (!reader.readCorners(carried_)) return false;
+                       chunker.add(carried_);
+                       return true;
+                     });
   chunker.flush();
   if (!whole) return cornerMismatch(dxf_);
   lineCount_ = index_.endLine();

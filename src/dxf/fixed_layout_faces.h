@@ -49,7 +49,8 @@ class FixedLayoutFaces : public FaceSource {
   // Readies a sweep that holds `color` (a batch from it, or it alone when it is too large);
   // false when its faces do not all read whole.
   bool sweepFrom(std::size_t slot, Worker& worker);
-  PassEnd passInOrder(std::int32_t color, Pass pass, const OnChunk& onChunk);
+  // A pass read in its turn: both passes of a color read alike.
+  PassEnd passInOrder(std::int32_t color, const OnChunk& onChunk);
   PassEnd passOfLargeColor(Pass pass, Worker& worker, const OnChunk& onChunk);
   // The pass of a color whose faces are held in memory, which leaves its last face behind.
   PassEnd passOfHeldFaces(Pass pass, const HeldFaces& faces, const OnChunk& onChunk);

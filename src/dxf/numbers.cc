@@ -236,7 +236,7 @@ bool readDouble(std::string_view line, double& out) {
   bool negative = false;
   if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   // A second sign would be taken by from_chars.
-  if (p == end || !(isDigit(*p) || *p == '.')) return false;
+  if (!startsNumber(p, end)) return false;
   double value = 0;
   auto [after, error] = std::from_chars(p, end, value, std::chars_format::general);
   if (error == std::errc::invalid_argument) return false;

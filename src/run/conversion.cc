@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dxf/fixed_layout_faces.h"
+#include "dxf/held_triangles.h"
 #include "dxf/survey.h"
 #include "materials/aci_palette.h"
 #include "materials/pseudo_random.h"
 #include "platform/native_path.h"
-#include "dxf/fixed_layout_faces.h"
-#include "dxf/held_triangles.h"
 #include "x3d/document.h"
 
 namespace facetor {
