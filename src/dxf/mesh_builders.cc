@@ -32,7 +32,7 @@ void PolylineMeshBuilder::addVertex(const Entity& vertex) {
     vertices_.push_back({{vertex.corners[0][0], vertex.corners[0][1], vertex.corners[0][2]}});
     return;
   }
-  FaceRecord face{};
+  MeshFace face{};
   for (int i = 0; i < 4; ++i) face.index[i] = vertex.intSet[i] ? vertex.ints[i] : 0;
   face.colorRule = vertex.colorSet ? vertex.color : polyline_.colorRule();
   face.layer = vertex.layer;
@@ -52,7 +52,7 @@ bool PolylineMeshBuilder::finish(FaceSink& sink) {
 // for none) as a 3DFACE; a record with a number beyond the vertices is left out.
 bool PolylineMeshBuilder::addPolyfaceFaces(FaceSink& sink) const {
   Corners corners;
-  for (const FaceRecord& face : faces_) {
+  for (const MeshFace& face : faces_) {
     std::size_t index[4];
     bool usable = true;
     int used = 0;

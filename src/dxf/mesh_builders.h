@@ -55,7 +55,8 @@ class PolylineMeshBuilder {
   struct Vertex {
     float p[3];
   };
-  struct FaceRecord {
+  // A polyface mesh's face: the vertex numbers of its corners, its color rule and layer.
+  struct MeshFace {
     std::int32_t index[4];
     std::int32_t colorRule;
     std::int32_t layer;
@@ -67,7 +68,7 @@ class PolylineMeshBuilder {
   bool open_ = false;
   Entity polyline_;
   std::vector<Vertex> vertices_;
-  std::vector<FaceRecord> faces_;
+  std::vector<MeshFace> faces_;
 };
 
 /// A MESH entity: its level-0 vertices, then its face list (for each face the number of its
