@@ -110,8 +110,13 @@ enum class Palette {
 
 /// The scene around the faces.
 enum class Scene {
-  /// A scale box with its label, two viewpoints and a turntable rotation.
+  /// A scale box with its label, two viewpoints and a turntable rotation, sized by the
+  /// drawing's largest z; a DXF corner (x, y, z) becomes the X3D point (-x, z, -y).
   Classic,
+  /// The drawing as drawn: not mirrored (DXF (x, y, z) becomes X3D (x, z, -y)), centred on the
+  /// box that holds every corner, which the scale box holds too; Front, corner and Top
+  /// viewpoints that frame it; coordinates read in double precision.
+  AsDrawn,
 };
 
 /// What the facetor program read from its settings file, as a document's debug bits record it.

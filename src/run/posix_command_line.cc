@@ -8,6 +8,7 @@ PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments) {
   constexpr std::string_view kUi = "--ui=";
   constexpr std::string_view kLayout = "--layout=";
   constexpr std::string_view kPalette = "--palette=";
+  constexpr std::string_view kScene = "--scene=";
   // One of two values of an option, each naming its choice, or the arguments are unusable.
   auto choose = [&]<typename Choice>(std::string_view argument, std::string_view option,
                                      std::string_view yes, Choice yesChoice, std::string_view no,
@@ -58,6 +59,13 @@ PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments) {
     if (argument.starts_with(kPalette)) {
       if (!choose(argument, kPalette, "aci", Palette::StandardIndex, "builtin", Palette::Builtin,
                   "palette", command.choice.palette)) {
+        return command;
+      }
+      continue;
+    }
+    if (argument.starts_with(kScene)) {
+      if (!choose(argument, kScene, "as-drawn", Scene::AsDrawn, "classic", Scene::Classic,
+                  "scene", command.choice.scene)) {
         return command;
       }
       continue;

@@ -14,7 +14,7 @@ struct PosixCommandLine {
   enum class Action { Convert, Help, Version, Unusable };
   Action action = Action::Convert;
   Interface interface = Interface::Automatic;
-  /// --layout and --palette, which win over the settings file.
+  /// --layout, --palette and --scene, which win over the settings file.
   ReaderChoice choice;
   /// The drawing: the first argument that is not an option; further arguments are ignored.
   std::string_view drawing;
@@ -23,8 +23,9 @@ struct PosixCommandLine {
 };
 
 /// Options come before the drawing: "-h"/"--help", "--version", "--ui=gui", "--ui=console",
-/// "--layout=any", "--layout=fixed", "--palette=aci", "--palette=builtin", and "--", after which the next argument is the drawing whatever it looks like. Help and
-/// version end the reading of options at once.
+/// "--layout=any", "--layout=fixed", "--palette=aci", "--palette=builtin", "--scene=as-drawn",
+/// "--scene=classic", and "--", after which the next argument is the drawing whatever it looks
+/// like. Help and version end the reading of options at once.
 PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments);
 
 }  // namespace facetor

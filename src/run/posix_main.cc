@@ -13,8 +13,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: facetor [--ui=gui|console] [--layout=any|fixed] [--palette=aci|builtin] [--]\n"
-    "               [DRAWING]\n"
+    "Usage: facetor [--ui=gui|console] [--layout=any|fixed] [--palette=aci|builtin]\n"
+    "               [--scene=as-drawn|classic] [--] [DRAWING]\n"
     "Converts the 3DFACE entities of the ASCII DXF file DRAWING into an X3D scene written\n"
     "beside it under the same name with the extension .x3d (DRAWING may omit .dxf).\n"
     "Without DRAWING, the input and then the output file are asked for.\n"
@@ -34,7 +34,12 @@ constexpr std::string_view kUsage =
     "  --palette=aci   give colors 1 to 255 without a material in the settings file the\n"
     "                  standard index palette's color (the ACI_PALETTE line does the same)\n"
     "  --palette=builtin  the built-in and random materials (the default)\n"
-    "Both are recommended for drawings from today's CAD programs; these options win over\n"
+    "  --scene=as-drawn  the drawing as drawn: not mirrored, centred, framed whole by the\n"
+    "                  scale box and by Front, corner and Top viewpoints (the settings\n"
+    "                  file's AS_DRAWN line does the same)\n"
+    "  --scene=classic   the classic scene: mirrored, the box sized by the largest z\n"
+    "                  (the default)\n"
+    "All three are recommended for drawings from today's CAD programs; these options win over\n"
     "the settings file.\n"
     "\n"
     "  -h, --help    show this text and exit\n"

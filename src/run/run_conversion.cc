@@ -54,6 +54,7 @@ int runConversion(Platform& platform, std::string_view commandLine, const Reader
   const ConversionOptions marked = conversionOptions(markers);
   const Reader reader = choice.reader.value_or(marked.reader);
   const Palette palette = choice.palette.value_or(marked.palette);
+  const Scene scene = choice.scene.value_or(marked.scene);
   platform.setThreadLocale();
 
   std::string dxfPath;
@@ -77,6 +78,7 @@ int runConversion(Platform& platform, std::string_view commandLine, const Reader
   ConversionOptions options = conversionOptions(readSettings(settingsFile));
   options.reader = reader;
   options.palette = palette;
+  options.scene = scene;
   options.randomSeed = seed;
   conversion.prepareMaterials(options.randomSeed, options.materials, options.palette);
 

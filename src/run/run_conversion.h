@@ -10,11 +10,12 @@
 
 namespace facetor {
 
-/// The reader and palette asked for on the command line, which win over the settings file's
-/// markers; unset, the markers decide.
+/// The reader, palette and scene asked for on the command line, which win over the settings
+/// file's markers; unset, the markers decide.
 struct ReaderChoice {
   std::optional<Reader> reader;
   std::optional<Palette> palette;
+  std::optional<Scene> scene;
 };
 
 /// Performs one conversion run. `commandLine` is the command-line text after the program's own

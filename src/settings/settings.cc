@@ -91,6 +91,7 @@ ConversionOptions conversionOptions(const SettingsFile& settings) {
   ConversionOptions options;
   options.reader = settings.readAnyLayout ? Reader::AnyLayout : Reader::FixedLayout;
   options.palette = settings.aciPalette ? Palette::StandardIndex : Palette::Builtin;
+  options.scene = settings.asDrawn ? Scene::AsDrawn : Scene::Classic;
   options.materials = settings.materials;
   // Without the header the switches are recorded but not heeded.
   options.scaleBox = !settings.headerSeen || settings.scaleBoxOn;
@@ -134,6 +135,7 @@ bool startsSection(std::string_view line) {
 void readMarkers(std::string_view line, SettingsFile& settings) {
   if (contains(line, kReadAnyLayoutMarker)) settings.readAnyLayout = true;
   if (contains(line, kAciPaletteMarker)) settings.aciPalette = true;
+  if (contains(line, kAsDrawnMarker)) settings.asDrawn = true;
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ struct SettingsFile {
   /// A line holding ACI_PALETTE before the section: colors 1 to 255 that no material pair names
   /// get their color of the standard index palette instead of the built-in or random material.
   bool aciPalette = false;
+  /// A line holding AS_DRAWN before the section: the scene as drawn instead of the classic one.
+  bool asDrawn = false;
 };
 
 /// The options of a conversion as `settings` gives them: its reader, palette and materials;
@@ -48,12 +50,13 @@ std::string settingsPathFor(std::string_view executablePath);
 /// False when the file can be neither read nor created.
 bool openSettings(const std::string& path, LineReader& file);
 
-/// The markers of the lines before the section, which choose the reader and the palette.
+/// The markers of the lines before the section, which choose the reader, the palette and the scene.
 inline constexpr std::string_view kReadAnyLayoutMarker = "READ_ANY_LAYOUT";
 inline constexpr std::string_view kAciPaletteMarker = "ACI_PALETTE";
+inline constexpr std::string_view kAsDrawnMarker = "AS_DRAWN";
 
 /// Looks for the markers in the lines of the open settings file before its section (no header
-/// needed) and sets readAnyLayout and aciPalette of `settings` where they are found; the file is
+/// needed) and sets readAnyLayout, aciPalette and asDrawn of `settings` where they are found; the file is
 /// then read again from its first line. Without an open file nothing changes.
 void readSettingsMarkers(LineReader& file, SettingsFile& settings);
 

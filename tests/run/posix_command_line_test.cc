@@ -80,6 +80,12 @@ TEST(PosixCommandLine, ReaderAndPaletteChoices) {
   EXPECT_EQ(layout.problem, "unknown layout \"free\" (--layout=any or --layout=fixed)");
   EXPECT_EQ(parsePosixCommandLine(std::vector<const char*>{"--palette="}).problem,
             "unknown palette \"\" (--palette=aci or --palette=builtin)");
+  EXPECT_EQ(parsePosixCommandLine(std::vector<const char*>{"--scene=as-drawn", "a"}).choice.scene,
+            Scene::AsDrawn);
+  EXPECT_EQ(parsePosixCommandLine(std::vector<const char*>{"--scene=classic", "a"}).choice.scene,
+            Scene::Classic);
+  EXPECT_EQ(parsePosixCommandLine(std::vector<const char*>{"--scene=drawn"}).problem,
+            "unknown scene \"drawn\" (--scene=as-drawn or --scene=classic)");
 }
 
 }  // namespace

@@ -353,8 +353,8 @@ TEST_F(RunConversionTest, MarkersAndChoicesPickTheReaderAndThePalette) {
       {"both markers", "READ_ANY_LAYOUT\r\nACI_PALETTE\r\n" + header + section, {}, true,
        "diffuseColor='1. 0. 0.'"},
       {"the command line wins", "READ_ANY_LAYOUT\r\n" + section,
-       {Reader::FixedLayout, Palette::StandardIndex}, false, ""},
-      {"the command line alone", header + section, {Reader::AnyLayout, Palette::StandardIndex},
+       {Reader::FixedLayout, Palette::StandardIndex, {}}, false, ""},
+      {"the command line alone", header + section, {Reader::AnyLayout, Palette::StandardIndex, {}},
        true, "diffuseColor='1. 0. 0.'"},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {

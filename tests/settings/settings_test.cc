@@ -364,9 +364,13 @@ TEST(SettingsTest, MarkersBeforeTheSection) {
     std::string content;
     bool readAnyLayout;
     bool aciPalette;
+    bool asDrawn = false;
   };
   const Row rows[] = {
       {"none", h + section, false, false},
+      {"all three", "AS_DRAWN\n" + h + "READ_ANY_LAYOUT\nACI_PALETTE\n" + section, true, true,
+       true},
+      {"the scene's in the section", h + "BEGIN_WITH_SCALEBOX\nAS_DRAWN\n", false, false},
       {"both, with the header", h + "READ_ANY_LAYOUT\nACI_PALETTE\n" + section, true, true},
       {"within other text, no header", "# READ_ANY_LAYOUT here\n" + section, true, false},
       {"palette alone, before the header", "ACI_PALETTE\n" + h + section, false, true},
@@ -388,9 +392,12 @@ TEST(SettingsTest, MarkersBeforeTheSection) {
     readSettingsMarkers(file, markers);
     EXPECT_EQ(markers.readAnyLayout, row.readAnyLayout);
     EXPECT_EQ(markers.aciPalette, row.aciPalette);
+    EXPECT_EQ(markers.asDrawn, row.asDrawn);
+    EXPECT_EQ(conversionOptions(markers).scene, row.asDrawn ? Scene::AsDrawn : Scene::Classic);
     SettingsFile settings = readSettings(file);
     EXPECT_EQ(settings.readAnyLayout, row.readAnyLayout);
     EXPECT_EQ(settings.aciPalette, row.aciPalette);
+    EXPECT_EQ(settings.asDrawn, row.asDrawn);
     // The pairs and the header are read as without the markers' look-ahead.
     const SettingsFile direct = readSettingsAt(cfg);
     EXPECT_EQ(settings.headerSeen, direct.headerSeen);
