@@ -30,12 +30,15 @@ void fillTriangle(const float (&corners)[4][3], int triangle, float* out) {
 class AnyLayoutReader final : public FaceSink {
  public:
   AnyLayoutReader(std::unique_ptr<ByteSource> source, TrianglesByColor& faces)
-      : pairs_(std::move(source)), faces_(faces), blocks_(layers_) {}
+      : pairs_(std::move(source)),
+        faces_(faces),
+        precision_(faces.origin.relative ? CornerPrecision::Double : CornerPrecision::Single),
+        blocks_(layers_) {}
 
   AnyLayoutResult read();
 
   // A face of the block being defined, or else placed in the drawing unless its layer hides it.
-  bool addFace(const float (&corners)[4][3], std::int32_t colorRule, std::int32_t layer) override;
+  bool addFace(const double (&corners)[4][3], std::int32_t colorRule, std::int32_t layer) override;
 
  private:
   bool fail(Failure failure, std::int32_t number, std::int32_t line, std::int64_t offset) {
@@ -77,6 +80,7 @@ class AnyLayoutReader final : public FaceSink {
 
   GroupPairReader pairs_;
   TrianglesByColor& faces_;
+  CornerPrecision precision_;
   AnyLayoutResult result_;
   LayerTable layers_;
   BlockTable blocks_;
@@ -87,19 +91,29 @@ class AnyLayoutReader final : public FaceSink {
   MeshEntityBuilder meshEntity_;
 };
 
-bool AnyLayoutReader::addFace(const float (&corners)[4][3], std::int32_t colorRule,
+bool AnyLayoutReader::addFace(const double (&read)[4][3], std::int32_t colorRule,
                               std::int32_t layer) {
   faceSeen_ = true;
+  // A block's faces are kept in its own coordinates, and placed relative to the origin.
+  const bool defining = blocks_.defining();
+  if (!defining && layers_.hidden(layer)) return true;
+  CornerOrigin& origin = faces_.origin;
+  if (!defining) origin.anchor(read[0][0], read[0][1], read[0][2]);
+  float corners[4][3];
+  for (int c = 0; c < 4; ++c) {
+    for (int a = 0; a < 3; ++a) {
+      corners[c][a] = defining ? toFloat(read[c][a]) : origin.keep(read[c][a], a);
+    }
+  }
   const bool second = corners[3][0] != corners[2][0] || corners[3][1] != corners[2][1] ||
                       corners[3][2] != corners[2][2];
   const int triangles = second ? 2 : 1;
-  if (blocks_.defining()) {
+  if (defining) {
     if (!reserveHere(static_cast<std::uint64_t>(triangles))) return false;
     for (int t = 0; t < triangles; ++t)
       fillTriangle(corners, t, blocks_.addTriangle(colorRule, layer));
     return true;
   }
-  if (layers_.hidden(layer)) return true;
   if (!reserveHere(static_cast<std::uint64_t>(triangles))) return false;
   TriangleList& list =
       faces_.byColor[static_cast<std::size_t>(layers_.colorOf(colorRule, layer, kDefaultColor))];
@@ -224,9 +238,9 @@ void AnyLayoutReader::startEntity(Entity& e) {
 
 bool AnyLayoutReader::takePair(Entity& e) {
   if (e.kind == EntityKind::Mesh && !isCommonCode(pairs_.code())) {
-    return !meshEntity_.take(pairs_) || reserveHere(1);
+    return !meshEntity_.take(pairs_, precision_) || reserveHere(1);
   }
-  takeValue(pairs_, e, layers_);
+  takeValue(pairs_, e, layers_, precision_);
   return true;
 }
 

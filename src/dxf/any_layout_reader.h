@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dxf/byte_source.h"
+#include "dxf/corner_frame.h"
 #include "dxf/triangle_list.h"
 #include "facetor/facetor.h"
 
@@ -25,6 +26,9 @@ inline constexpr std::int64_t kMaxDrawingTriangles = FACETOR_TRIANGLE_LIMIT;
 struct TrianglesByColor {
   std::array<TriangleList, 256> byColor;
   std::int64_t triangles = 0;
+  /// Where the corners are measured from: as read, unless made relative before reading (the
+  /// scene as drawn), and then from the first corner placed in model space.
+  CornerOrigin origin;
 };
 
 /// What reading a whole drawing found besides its faces.
@@ -36,7 +40,9 @@ struct AnyLayoutResult : Result {
 /// Reads a DXF drawing of any layout, text or binary, in one pass: the 3DFACEs, polyface and
 /// polygon meshes and MESH entities (their level-0 faces) of model space, with blocks placed
 /// where their INSERTs stand and colors given by the face, its layer or its block reference;
-/// faces on layers that are off or frozen are left out. Fails with BadGroupCode, CutPair, UnknownBlock, RecursiveBlock, TooManyTriangles
+/// faces on layers that are off or frozen are left out. The corners are kept as `faces`' origin
+/// says: as read in single precision, or, when it is relative, read in double precision and
+/// kept relative to the first corner placed. Fails with BadGroupCode, CutPair, UnknownBlock, RecursiveBlock, TooManyTriangles
 /// (number: kMaxDrawingTriangles) or NoFaces, with the line (binary: the pair count and the byte
 /// offset) where it was found.
 AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces);

@@ -5,13 +5,18 @@
 namespace facetor {
 namespace {
 
-// A corner coordinate, 10 to 13 (x), 20 to 23 (y) or 30 to 33 (z): of a face or vertex, or,
-// for the first corner only, the point of an INSERT or BLOCK.
-void takeCoordinate(const GroupPairReader& pairs, std::int32_t code, Entity& e) {
+// A corner coordinate, 10 to 13 (x), 20 to 23 (y) or 30 to 33 (z): of a face or vertex, read
+// in `precision`, or, for the first corner only, the point of an INSERT or BLOCK.
+void takeCoordinate(const GroupPairReader& pairs, std::int32_t code, Entity& e,
+                    CornerPrecision precision) {
   const auto corner = static_cast<std::size_t>(code % 10);
   const auto axis = static_cast<std::size_t>(code / 10 - 1);
   if (e.kind == EntityKind::Face || e.kind == EntityKind::Vertex) {
-    pairs.real(e.corners[corner][axis]);
+    if (precision == CornerPrecision::Double) {
+      pairs.real(e.corners[corner][axis]);
+    } else if (float value = 0; pairs.real(value)) {
+      e.corners[corner][axis] = value;
+    }
     if (corner == 3) e.fourthSet = true;
   } else if ((e.kind == EntityKind::Insert || e.kind == EntityKind::Block) && corner == 0) {
     double* point[3] = {&e.point.x, &e.point.y, &e.point.z};
@@ -68,7 +73,8 @@ EntityKind kindOf(std::string_view name) {
   return EntityKind::Other;
 }
 
-void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers) {
+void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers,
+               CornerPrecision precision) {
   const std::int32_t code = pairs.code();
   switch (code) {
     case 2:
@@ -113,7 +119,7 @@ void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers) {
     case 31:
     case 32:
     case 33:
-      takeCoordinate(pairs, code, e);
+      takeCoordinate(pairs, code, e, precision);
       return;
     default:
       if (e.kind == EntityKind::Insert) takeInsertValue(pairs, code, e);

@@ -45,7 +45,7 @@ struct Entity {
   bool flagsSet = false;
   std::int32_t ints[4] = {};  // 71 to 74
   bool intSet[4] = {};
-  float corners[4][3] = {};  // 10 to 33 of a 3DFACE or VERTEX
+  double corners[4][3] = {};  // 10 to 33 of a 3DFACE or VERTEX
   bool fourthSet = false;
   Vec point;  // 10 to 30 of an INSERT or BLOCK
   double scale[3] = {1, 1, 1};
@@ -66,8 +66,13 @@ struct Entity {
 /// True for the codes every entity takes the same way, a MESH too: layer, color and space.
 inline bool isCommonCode(std::int32_t code) { return code == 8 || code == 62 || code == 67; }
 
+/// How the corners of faces and vertices are read: as the nearest float, or as the nearest
+/// double (for corners kept relative to an origin near the drawing).
+enum class CornerPrecision { Single, Double };
+
 /// Takes the value of the current pair of `pairs` into `e`: layers by their number in
-/// `layers`, a value that is not a number leaves the default.
-void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers);
+/// `layers`, corners in `precision`; a value that is not a number leaves the default.
+void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers,
+               CornerPrecision precision);
 
 }  // namespace facetor

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "dxf/corner_frame.h"
 #include "facetor/facetor.h"
 
 namespace facetor {
@@ -46,6 +47,13 @@ class FaceSource {
   /// The drawing's line count as the document's summary reports it: the lines of the last
   /// pass, or what reading the drawing counted when no pass ran.
   virtual std::int32_t lineCount() const = 0;
+
+  /// Where the corners the passes give are measured from: nowhere (they are as read), or, for
+  /// the scene as drawn, an origin near the drawing.
+  virtual const CornerOrigin& origin() const = 0;
+  /// The box that holds every corner the passes give, known before the first pass. A source
+  /// whose corners are as read need not know it, and gives an empty box.
+  virtual CornerBox box() const = 0;
 };
 
 }  // namespace facetor

@@ -49,8 +49,8 @@ void giveFaces(const HeldFaces& faces, float* triangles, const FaceSource::OnChu
 }  // namespace
 
 FixedLayoutFaces::FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index,
-                                   std::vector<std::int32_t> colors)
-    : dxf_(dxf), index_(index), colors_(std::move(colors)) {}
+                                   std::vector<std::int32_t> colors, const CornerBox& box)
+    : dxf_(dxf), index_(index), colors_(std::move(colors)), box_(box) {}
 
 FixedLayoutFaces::~FixedLayoutFaces() = default;
 
@@ -89,6 +89,7 @@ DxfScanner* FixedLayoutFaces::helper() {
     if (std::unique_ptr<ByteSource> source = dxf_.reopen()) {
       helper_ = std::make_unique<DxfScanner>();
       helper_->open(std::move(source));
+      helper_->measureFrom(dxf_.origin());
       if (helper_->stamp() != index_.stamp()) helper_.reset();
     }
   }

@@ -31,13 +31,16 @@ class FixedLayoutFaces : public FaceSource {
   /// Faces whose triangles are handed on in one chunk.
   static constexpr std::size_t kChunkFaces = 16384;
 
-  /// Reads from `dxf`, open on the drawing that the survey read into `index`; `colors` are the
-  /// colors in the order their passes will be asked for.
-  FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index, std::vector<std::int32_t> colors);
+  /// Reads from `dxf`, open on the drawing that the survey read into `index` and measured into
+  /// `box`; `colors` are the colors in the order their passes will be asked for.
+  FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index, std::vector<std::int32_t> colors,
+                   const CornerBox& box = {});
   ~FixedLayoutFaces() override;
 
   PassEnd pass(std::int32_t color, Pass pass, Worker& worker, const OnChunk& onChunk) override;
   std::int32_t lineCount() const override { return lineCount_; }
+  const CornerOrigin& origin() const override { return dxf_.origin(); }
+  CornerBox box() const override { return box_; }
 
  private:
   // How faces are reached from the next pass on.
@@ -64,6 +67,7 @@ class FixedLayoutFaces : public FaceSource {
   const FaceIndex& index_;
   bool indexLost_ = false;  // the index is not used, or no more: the drawing changed
   std::vector<std::int32_t> colors_;
+  CornerBox box_;
   std::size_t slot_ = 0;  // the slot of the color asked for last
   Plan plan_ = Plan::Undecided;
   // The record that faces read in pass order go into: a corner value without a number keeps

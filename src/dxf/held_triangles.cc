@@ -26,4 +26,15 @@ std::vector<std::int32_t> HeldTriangles::colorsOf(const TrianglesByColor& triang
   return colors;
 }
 
+CornerBox HeldTriangles::box() const {
+  CornerBox box;
+  if (!triangles_.origin.relative) return box;
+  for (const TriangleList& list : triangles_.byColor) {
+    list.forEachChunk([&box](const float* triangles, std::size_t count) {
+      for (std::size_t i = 0; i < 3 * count; ++i) box.addCorner(triangles + 3 * i);
+    });
+  }
+  return box;
+}
+
 }  // namespace facetor

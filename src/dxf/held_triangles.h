@@ -18,6 +18,8 @@ class HeldTriangles : public FaceSource {
 
   PassEnd pass(std::int32_t color, Pass pass, Worker& worker, const OnChunk& onChunk) override;
   std::int32_t lineCount() const override { return lineCount_; }
+  const CornerOrigin& origin() const override { return triangles_.origin; }
+  CornerBox box() const override;
 
   /// The colors that hold triangles, ascending.
   static std::vector<std::int32_t> colorsOf(const TrianglesByColor& triangles);

@@ -8,9 +8,9 @@ namespace {
 
 // The corners of a face, as a 3DFACE has them.
 struct Corners {
-  float p[4][3];
+  double p[4][3];
 
-  void set(int corner, const float* from) {
+  void set(int corner, const double* from) {
     for (int a = 0; a < 3; ++a) p[corner][a] = from[a];
   }
   // A triangle: the fourth corner repeats the third.
@@ -99,7 +99,7 @@ bool PolylineMeshBuilder::addPolygonFaces(FaceSink& sink) const {
 
 // Group 92 starts the vertices (10, 20, 30 each), 93 the face list (its length), whose values
 // come in 90s; anything else ends the face list.
-bool MeshEntityBuilder::take(const GroupPairReader& pairs) {
+bool MeshEntityBuilder::take(const GroupPairReader& pairs, CornerPrecision precision) {
   const std::int32_t code = pairs.code();
   switch (code) {
     case 92:
@@ -111,7 +111,14 @@ bool MeshEntityBuilder::take(const GroupPairReader& pairs) {
       if (part_ != Part::Vertices) return false;
       const bool added = code == 10;
       if (added) vertices_.push_back({{0, 0, 0}});
-      if (!vertices_.empty()) pairs.real(vertices_.back().p[code / 10 - 1]);
+      if (!vertices_.empty()) {
+        double& coordinate = vertices_.back().p[code / 10 - 1];
+        if (precision == CornerPrecision::Double) {
+          pairs.real(coordinate);
+        } else if (float value = 0; pairs.real(value)) {
+          coordinate = value;
+        }
+      }
       return added;
     }
     case 93: {

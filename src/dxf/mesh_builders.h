@@ -27,7 +27,7 @@ inline constexpr std::int32_t kVertexPolyfaceFlag = 128;
 /// third corner), the color rule and layer of the face. False stops the building.
 class FaceSink {
  public:
-  virtual bool addFace(const float (&corners)[4][3], std::int32_t colorRule,
+  virtual bool addFace(const double (&corners)[4][3], std::int32_t colorRule,
                        std::int32_t layer) = 0;
 
  protected:
@@ -53,7 +53,7 @@ class PolylineMeshBuilder {
 
  private:
   struct Vertex {
-    float p[3];
+    double p[3];
   };
   // A polyface mesh's face: the vertex numbers of its corners, its color rule and layer.
   struct MeshFace {
@@ -79,9 +79,9 @@ class MeshEntityBuilder {
  public:
   /// Starts a MESH.
   void start() { part_ = Part::Before; }
-  /// Takes the current pair of `pairs` (any but the common codes). True when it added a
-  /// record: a vertex or a value of the face list.
-  bool take(const GroupPairReader& pairs);
+  /// Takes the current pair of `pairs` (any but the common codes), a vertex's coordinates in
+  /// `precision`. True when it added a record: a vertex or a value of the face list.
+  bool take(const GroupPairReader& pairs, CornerPrecision precision);
   std::size_t records() const { return vertices_.size() + faceList_.size(); }
   /// Gives the faces of the MESH `mesh` to `sink`, then clears. False when `sink` refused one.
   bool finish(const Entity& mesh, FaceSink& sink);
@@ -93,7 +93,7 @@ class MeshEntityBuilder {
  private:
   enum class Part { Before, Vertices, Faces, After };
   struct Vertex {
-    float p[3];
+    double p[3];
   };
 
   bool addFace(std::size_t first, std::int32_t count, const Entity& mesh, FaceSink& sink) const;

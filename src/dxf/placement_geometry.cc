@@ -14,12 +14,6 @@ constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 Vec scaled(const Vec& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
 
-float toFloat(double value) {
-  if (std::isnan(value)) return 0.0f;
-  constexpr double kMax = std::numeric_limits<float>::max();
-  return static_cast<float>(std::clamp(value, -kMax, kMax));
-}
-
 }  // namespace
 
 Vec cross(const Vec& a, const Vec& b) {
@@ -81,12 +75,13 @@ Affine Placement::copyAt(const Vec& base, std::int32_t row, std::int32_t column)
   return place;
 }
 
-void placeTriangle(const float* corners, const Affine& place, float* out) {
+void placeTriangle(const float* corners, const Affine& place, CornerOrigin& origin, float* out) {
   for (int i = 0; i < 3; ++i) {
     Vec p = place.point({corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]});
-    out[3 * i] = toFloat(p.x);
-    out[3 * i + 1] = toFloat(p.y);
-    out[3 * i + 2] = toFloat(p.z);
+    origin.anchor(p.x, p.y, p.z);
+    out[3 * i] = origin.keep(p.x, 0);
+    out[3 * i + 1] = origin.keep(p.y, 1);
+    out[3 * i + 2] = origin.keep(p.z, 2);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "dxf/corner_frame.h"
+
 namespace facetor {
 
 struct Vec {
@@ -62,7 +64,8 @@ struct Placement {
 };
 
 /// The triangle of the three corners at `corners` moved by `place`, into `out` (nine floats),
-/// saturated to the float range (a NaN gives zero).
-void placeTriangle(const float* corners, const Affine& place, float* out);
+/// kept as `origin` keeps corners (anchoring it at the first corner when it is relative and has
+/// no anchor yet): saturated to the float range, a NaN giving zero.
+void placeTriangle(const float* corners, const Affine& place, CornerOrigin& origin, float* out);
 
 }  // namespace facetor

@@ -51,8 +51,16 @@ EntityScan DxfScanner::nextCornerPair(std::int32_t code, float& value, bool& cor
   groupCode_ = code;
   nameHoldsEof_ = false;
   reader_.readLine();
-  corner = readFloat(reader_.line(), value);
+  corner = readCoordinate(static_cast<std::size_t>(code / 10 - 1), value);
   return EntityScan::NotEntityStart;
+}
+
+bool DxfScanner::readCoordinate(std::size_t axis, float& value) const {
+  if (!origin_.relative) return readFloat(reader_.line(), value);
+  double read = 0;
+  if (!readDouble(reader_.line(), read)) return false;
+  value = origin_.keep(read, static_cast<int>(axis));
+  return true;
 }
 
 EntityScan DxfScanner::afterCodeLine() {
@@ -91,8 +99,9 @@ bool DxfScanner::readCornerPairs(FaceRecord& face, ReadValue&& readValue) {
       readInt(reader_.line(), groupCode_);
       if (groupCode_ != axis + corner) return false;
       reader_.readLine();
+      const auto axisIndex = static_cast<std::size_t>(axis / 10 - 1);
       std::array<float, 4>& values = axis == 10 ? face.x : axis == 20 ? face.y : face.z;
-      complete &= readValue(static_cast<std::size_t>(corner), values);
+      complete &= readValue(static_cast<std::size_t>(corner), axisIndex, values);
     }
   }
   cornersComplete_ = complete;
@@ -100,20 +109,22 @@ bool DxfScanner::readCornerPairs(FaceRecord& face, ReadValue&& readValue) {
 }
 
 bool DxfScanner::readCorners(FaceRecord& face) {
-  return readCornerPairs(face, [this](std::size_t corner, std::array<float, 4>& values) {
-    return readFloat(reader_.line(), values[corner]);
-  });
+  return readCornerPairs(
+      face, [this](std::size_t corner, std::size_t axis, std::array<float, 4>& values) {
+        return readCoordinate(axis, values[corner]);
+      });
 }
 
 bool DxfScanner::readCornersForCount(FaceRecord& face, int& triangles) {
   bool differs = false;  // the fourth corner differs from the third in an axis read so far
-  const bool read = readCornerPairs(face, [&](std::size_t corner, std::array<float, 4>& values) {
-    // The first two corners never count; the fourth needs no more reading once it differs.
-    if (corner < 2 || (corner == 3 && differs)) return holdsNumber(reader_.line());
-    const bool number = readFloat(reader_.line(), values[corner]);
-    if (corner == 3) differs = values[3] != values[2];
-    return number;
-  });
+  const bool read = readCornerPairs(
+      face, [&](std::size_t corner, std::size_t axis, std::array<float, 4>& values) {
+        // The first two corners never count; the fourth needs no more reading once it differs.
+        if (corner < 2 || (corner == 3 && differs)) return holdsNumber(reader_.line());
+        const bool number = readCoordinate(axis, values[corner]);
+        if (corner == 3) differs = values[3] != values[2];
+        return number;
+      });
   triangles = differs ? 2 : 1;
   return read;
 }

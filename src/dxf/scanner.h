@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dxf/corner_frame.h"
 #include "dxf/face_record.h"
 #include "dxf/line_reader.h"
 
@@ -41,6 +42,11 @@ class DxfScanner {
   bool isOpen() const { return reader_.isOpen(); }
   /// Back to the first line: lineNo and groupCode 0, end-of-file indicator and end test clear.
   void restart();
+
+  /// Where corner coordinates are measured from. By default every value is read as the nearest
+  /// float; with a relative origin it is read as a double and kept as its difference from it.
+  void measureFrom(const CornerOrigin& origin) { origin_ = origin; }
+  const CornerOrigin& origin() const { return origin_; }
 
   /// One scan step: reads a group-code line and its value line.
   EntityScan nextEntity() {
@@ -99,10 +105,13 @@ class DxfScanner {
   // The rest of a scan step, from its code line just read.
   EntityScan afterCodeLine();
   // Reads the twelve corner pairs up to the first code line that differs from the code
-  // expected; readValue(corner, values) reads each value line, the face record's values of its
-  // axis at hand, and tells whether it held a number.
+  // expected; readValue(corner, axis, values) reads each value line, the face record's values
+  // of its axis at hand, and tells whether it held a number.
   template <class ReadValue>
   bool readCornerPairs(FaceRecord& face, ReadValue&& readValue);
+  // Reads the coordinate of axis `axis` (0 to 2) on the value line just read, as the origin
+  // keeps it; false, with `value` untouched, when the line holds no number.
+  bool readCoordinate(std::size_t axis, float& value) const;
 
   LineReader reader_;
   std::int32_t groupCode_ = 0;
@@ -110,6 +119,7 @@ class DxfScanner {
   std::size_t entityNameLength_ = 0;
   bool nameHoldsEof_ = false;
   bool cornersComplete_ = true;
+  CornerOrigin origin_;
 };
 
 template <class OnFace>

@@ -20,7 +20,10 @@ class SurveyScan {
  public:
   enum class Outcome { Ended, Failed, Stopped };
 
-  SurveyScan(DxfScanner& dxf, FaceIndex* index) : dxf_(dxf), index_(index) {}
+  // With corners measured relative to an origin (the scene as drawn), the scan also reads every
+  // face's corner values into the box that holds them.
+  SurveyScan(DxfScanner& dxf, FaceIndex* index)
+      : dxf_(dxf), index_(index), measuring_(dxf.origin().relative) {}
 
   // Scans to the end, or to a failure; with `stopAt`, stops instead where the next pair would
   // start at byte stopAt with no face's corners still to be checked.
@@ -29,13 +32,13 @@ class SurveyScan {
       if (stopAt >= 0 && cornerPair_ == kCornerPairs && dxf_.position() == stopAt) {
         return Outcome::Stopped;
       }
-      const EntityScan scan = cornerPair_ < kCornerPairs && index_->keepsCorners()
+      const EntityScan scan = cornerPair_ < kCornerPairs && readsCorners()
                                   ? nextKeepingCorner(cornerPair_)
                                   : dxf_.nextEntity();
       if (cornerPair_ < kCornerPairs) {
         // The pass for this face's color reads these lines as its corners, up to the first code
         // line that differs from the code it expects: none may start an entity in this scan.
-        if (scan != EntityScan::NotEntityStart) index_->drop();
+        if (scan != EntityScan::NotEntityStart && indexing()) index_->drop();
         ++cornerPair_;
       }
       if (scan == EntityScan::FaceStart) {
@@ -50,16 +53,16 @@ class SurveyScan {
           }
           known = colors_.insert(colors_.end(), color);
         }
-        if (index_ != nullptr && index_->building()) {
+        if (indexing()) {
           // A face at the end would be read whole by its own color's pass only.
           if (dxf_.endReached()) index_->drop();
           index_->add(static_cast<std::size_t>(known - colors_.begin()), dxf_.position(),
                       dxf_.lineNo());
-          cornerPair_ = 0;
         }
+        if (indexing() || measuring_) cornerPair_ = 0;
       }
       if (dxf_.endReached()) {
-        if (index_ != nullptr && cornerPair_ < kCornerPairs) index_->drop();
+        if (indexing() && cornerPair_ < kCornerPairs) index_->drop();
         endLine_ = dxf_.lineNo();
         return Outcome::Ended;
       }
@@ -67,6 +70,8 @@ class SurveyScan {
   }
 
   const Result& failure() const { return failure_; }
+  // The box of the corner values read as numbers, when measuring.
+  const CornerBox& box() const { return box_; }
   // The colors found, in the order they first appeared.
   std::vector<std::int32_t>& colors() { return colors_; }
   bool faceSeen() const { return faceSeen_; }
@@ -77,6 +82,8 @@ class SurveyScan {
   // the pass of the face's color would read it as such without question: a code line of just
   // the two digits of the code expected there, and a value line holding a number. Anything
   // else, which only the passes in their order can tell the meaning of, gives up the corners.
+  //
+  // A value that is no number keeps one read before it, which the box already holds.
   EntityScan nextKeepingCorner(std::size_t pair) {
     const std::size_t corner = pair / 3;
     const std::size_t axis = pair % 3;
@@ -84,6 +91,8 @@ class SurveyScan {
     const auto code = static_cast<std::int32_t>(10 * (axis + 1) + corner);
     bool kept = false;
     const EntityScan scan = dxf_.nextCornerPair(code, values[corner], kept);
+    if (kept && measuring_) box_.add(axis, values[corner]);
+    if (!keepsCorners()) return scan;
     if (!kept) {
       index_->dropCorners();
     } else if (pair == kCornerPairs - 1) {
@@ -91,6 +100,10 @@ class SurveyScan {
     }
     return scan;
   }
+
+  bool indexing() const { return index_ != nullptr && index_->building(); }
+  bool keepsCorners() const { return index_ != nullptr && index_->keepsCorners(); }
+  bool readsCorners() const { return measuring_ || keepsCorners(); }
 
   Outcome fail(Failure failure, std::int32_t number) {
     failure_.failure = failure;
@@ -101,6 +114,8 @@ class SurveyScan {
 
   DxfScanner& dxf_;
   FaceIndex* index_;
+  bool measuring_;
+  CornerBox box_;
   std::vector<std::int32_t> colors_;
   bool faceSeen_ = false;
   // The corner pair of the last face that the next scan step reads, while indexing.
@@ -121,8 +136,9 @@ SurveyResult failed(const Result& failure, FaceIndex* index) {
 
 // The survey's finding from the lines of a scan that ended.
 SurveyResult ended(DxfScanner& dxf, FaceIndex* index, std::vector<std::int32_t> colors,
-                   bool faceSeen, std::int32_t endLine) {
+                   bool faceSeen, std::int32_t endLine, const CornerBox& box) {
   SurveyResult survey;
+  survey.box = box;
   if (!faceSeen) {
     survey.failure = Failure::NotDxf;
     survey.line = endLine;
@@ -199,8 +215,10 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
     return true;
   }
   if (index != nullptr) index->append(*later.index, colorId.data(), lines);
+  CornerBox box = earlier.box();
+  box.merge(later.scan->box());
   survey = ended(dxf, index, std::move(colors), earlier.faceSeen() || later.scan->faceSeen(),
-                 static_cast<std::int32_t>(endLine));
+                 static_cast<std::int32_t>(endLine), box);
   return true;
 }
 
@@ -222,7 +240,7 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
   keepCornersOfSmallDrawing(dxf, index);
   SurveyScan scan(dxf, index);
   if (scan.run() == SurveyScan::Outcome::Failed) return failed(scan.failure(), index);
-  return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine());
+  return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine(), scan.box());
 }
 
 SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::int64_t splitFrom) {
@@ -235,6 +253,7 @@ SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::in
   LaterPart later;
   later.dxf = std::make_unique<DxfScanner>();
   later.dxf->open(std::move(source));
+  later.dxf->measureFrom(dxf.origin());
   if (!later.dxf->startAt(start)) return surveyColors(dxf, index);
   later.index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
   later.index->reserveBudget();
@@ -255,7 +274,31 @@ SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::in
     outcome = scan.run();
   }
   if (outcome == SurveyScan::Outcome::Failed) return failed(scan.failure(), index);
-  return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine());
+  return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine(), scan.box());
+}
+
+CornerOrigin originNear(DxfScanner& dxf) {
+  // The first face's corner, read in double precision and kept as a float: near enough to
+  // every corner of the drawing for its detail to fit single precision.
+  CornerOrigin origin;
+  origin.relative = true;
+  const CornerOrigin before = dxf.origin();
+  dxf.measureFrom(origin);
+  dxf.restart();
+  FaceRecord face;
+  while (dxf.position() < kOriginSearchBytes) {
+    if (dxf.nextEntity() == EntityScan::FaceStart) {
+      if (dxf.readFaceHeader(face) && dxf.readCorners(face) && dxf.cornersComplete()) {
+        origin.anchor(face.x[0], face.y[0], face.z[0]);
+      }
+      break;
+    }
+    if (dxf.endReached()) break;
+  }
+  origin.anchored = true;
+  dxf.measureFrom(before);
+  dxf.restart();
+  return origin;
 }
 
 }  // namespace facetor

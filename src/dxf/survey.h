@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dxf/corner_frame.h"
 #include "dxf/face_index.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
@@ -15,6 +16,9 @@ inline constexpr std::size_t kMaxColors = 256;
 /// The survey's finding: the distinct color indices of the drawing's faces, ascending.
 struct SurveyResult : Result {
   std::vector<std::int32_t> colors;
+  /// With corners measured from a relative origin: the box of every corner value read as a
+  /// number, as kept. (A value that is no number keeps one read before it.)
+  CornerBox box;
 };
 
 /// The first scan of a drawing: collects the distinct color indices of its 3DFACEs (at least
@@ -39,5 +43,11 @@ inline constexpr std::int64_t kLeastSplitBytes = std::int64_t{1} << 20;
 /// reads on alone. A drawing that cannot be read twice at once is surveyed on one thread.
 SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index,
                                       std::int64_t splitFrom = -1);
+
+/// The origin near the drawing that the scene as drawn measures corners from: the first corner
+/// of the first face in the drawing's first kOriginSearchBytes, read in double precision, or
+/// zero when there is none. The scanner is back at the drawing's start afterwards.
+inline constexpr std::int64_t kOriginSearchBytes = std::int64_t{1} << 20;
+CornerOrigin originNear(DxfScanner& dxf);
 
 }  // namespace facetor

@@ -13,11 +13,11 @@
 
 namespace facetor {
 
-Result Conversion::open(const std::string& dxfPath, Reader reader) {
+Result Conversion::open(const std::string& dxfPath, Reader reader, Scene scene) {
   dxfPath_ = dxfPath;
   if (reader == Reader::FixedLayout) {
     if (!dxf_.open(dxfPath)) return {Failure::CantOpenDxf, 0, 0};
-    return survey();
+    return survey(scene);
   }
   std::error_code error;
   std::unique_ptr<FileSource> file;
@@ -25,19 +25,20 @@ Result Conversion::open(const std::string& dxfPath, Reader reader) {
     file = FileSource::open(dxfPath);
   }
   if (file == nullptr) return {Failure::CantOpenDxf, 0, 0};
-  return readWhole(std::move(file));
+  return readWhole(std::move(file), scene);
 }
 
 Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
-                        Reader reader) {
+                        Reader reader, Scene scene) {
   dxfPath_ = dxfPath;
-  if (reader == Reader::AnyLayout) return readWhole(std::move(source));
+  if (reader == Reader::AnyLayout) return readWhole(std::move(source), scene);
   dxf_.open(std::move(source));
-  return survey();
+  return survey(scene);
 }
 
-Result Conversion::readWhole(std::unique_ptr<ByteSource> source) {
+Result Conversion::readWhole(std::unique_ptr<ByteSource> source, Scene scene) {
   held_ = std::make_unique<TrianglesByColor>();
+  held_->origin.relative = scene == Scene::AsDrawn;
   AnyLayoutResult read = readAnyLayout(std::move(source), *held_);
   heldLineCount_ = read.count;
   surveyed_ = read ? HeldTriangles::colorsOf(*held_) : std::vector<std::int32_t>();
@@ -45,10 +46,12 @@ Result Conversion::readWhole(std::unique_ptr<ByteSource> source) {
   return read;
 }
 
-Result Conversion::survey() {
+Result Conversion::survey(Scene scene) {
   index_.clear();
+  if (scene == Scene::AsDrawn) dxf_.measureFrom(originNear(dxf_));
   SurveyResult found = surveyColorsOnTwoThreads(dxf_, &index_);
   surveyed_ = std::move(found.colors);
+  surveyedBox_ = found.box;
   dxf_.restart();
   return found;
 }
@@ -77,7 +80,7 @@ ConversionResult Conversion::write(ByteSink& out, const ConversionOptions& optio
   }
   std::vector<std::int32_t> order;
   for (const ColorRecord& record : colors_) order.push_back(record.color);
-  FixedLayoutFaces faces(dxf_, index_, std::move(order));
+  FixedLayoutFaces faces(dxf_, index_, std::move(order), surveyedBox_);
   ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, options, out);
   dxf_.close();
   return result;
@@ -100,14 +103,15 @@ ConversionResult finish(Conversion& conversion, const Result& opened, ByteSink& 
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options) {
   Conversion conversion;
-  return finish(conversion, conversion.open(dxfPath, options.reader), out, options);
+  return finish(conversion, conversion.open(dxfPath, options.reader, options.scene), out,
+                options);
 }
 
 ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,
                                 ByteSink& out, const ConversionOptions& options) {
   Conversion conversion;
   Result opened = conversion.open(std::make_unique<MemorySource>(drawingBytes),
-                                  std::string(drawingName), options.reader);
+                                  std::string(drawingName), options.reader, options.scene);
   return finish(conversion, opened, out, options);
 }
 

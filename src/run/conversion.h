@@ -20,11 +20,14 @@ class Conversion {
  public:
   /// Opens the drawing at `dxfPath` (a regular file) and surveys its colors. Fails with
   /// CantOpenDxf or as the survey does. With the reader of any layout the drawing is read whole
-  /// instead, its triangles held in memory, and fails as that reader does.
-  Result open(const std::string& dxfPath, Reader reader = Reader::FixedLayout);
+  /// instead, its triangles held in memory, and fails as that reader does. For the scene as
+  /// drawn the corners are read in double precision and measured from an origin near the
+  /// drawing, and the box that holds them is found on the way.
+  Result open(const std::string& dxfPath, Reader reader = Reader::FixedLayout,
+              Scene scene = Scene::Classic);
   /// As open(path), reading the drawing from `source`; `dxfPath` names it in the document.
   Result open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
-              Reader reader = Reader::FixedLayout);
+              Reader reader = Reader::FixedLayout, Scene scene = Scene::Classic);
 
   /// Gives every color in use its material: the built-in one, a random one drawn from
   /// `randomSeed`, the standard index palette's (colors 1 to 255), or the one `overrides`
@@ -45,13 +48,14 @@ class Conversion {
   bool indexed() const { return index_.usable(); }
 
  private:
-  Result survey();
-  Result readWhole(std::unique_ptr<ByteSource> source);
+  Result survey(Scene scene);
+  Result readWhole(std::unique_ptr<ByteSource> source, Scene scene);
 
   std::string dxfPath_;
   DxfScanner dxf_;
   FaceIndex index_;
   std::vector<std::int32_t> surveyed_;
+  CornerBox surveyedBox_;
   std::unique_ptr<TrianglesByColor> held_;  // the triangles of a drawing read whole
   std::int32_t heldLineCount_ = 0;
   ColorTable colors_;

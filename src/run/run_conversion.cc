@@ -69,7 +69,7 @@ int runConversion(Platform& platform, std::string_view commandLine, const Reader
   std::string x3dPath = std::move(names.x3dPath);
 
   Conversion conversion;
-  if (Result opened = conversion.open(dxfPath, reader); !opened) {
+  if (Result opened = conversion.open(dxfPath, reader, scene); !opened) {
     reportFailure(platform, opened, dxfPath, x3dPath);
     return -1;
   }

@@ -19,7 +19,8 @@ namespace {
 // takes the larger share.
 class SharedLines {
  public:
-  SharedLines(OutputBuffer& out, Worker& worker) : out_(out), worker_(worker) {}
+  SharedLines(OutputBuffer& out, Worker& worker, const DrawnPoints* drawn)
+      : out_(out), worker_(worker), drawn_(drawn) {}
   ~SharedLines() { finish(); }
   SharedLines(const SharedLines&) = delete;
   SharedLines& operator=(const SharedLines&) = delete;
@@ -42,8 +43,9 @@ class SharedLines {
   // The point lines of `count` triangles at `triangles`.
   void points(const float* triangles, std::int64_t count) {
     write(static_cast<std::size_t>(count), kTriangleChars, kPointRound,
-          [triangles](std::size_t from, std::size_t to, char* text, std::int32_t& halfSize) {
-            return pointLines(text, triangles + TriangleChunk::kFloats * from, to - from, halfSize);
+          [this, triangles](std::size_t from, std::size_t to, char* text, std::int32_t& halfSize) {
+            return pointLines(text, triangles + TriangleChunk::kFloats * from, to - from, halfSize,
+                              drawn_);
           });
   }
 
@@ -126,14 +128,14 @@ class SharedLines {
 
   OutputBuffer& out_;
   Worker& worker_;
+  const DrawnPoints* drawn_;
   std::unique_ptr<char[]> buffers_[2];
   std::size_t round_ = 0;
   std::vector<Deferred> deferred_;
   std::int32_t halfSizes_[2] = {0, 0};  // this thread's and the worker's
 };
 
-ColorGroupsResult cornerMismatch(const PassEnd& end, std::string_view dxfPath,
-                                 OutputBuffer& out) {
+ColorGroupsResult cornerMismatch(const PassEnd& end, std::string_view dxfPath, OutputBuffer& out) {
   out.write("</Transform><!-- wholeObject End -->\r\n\r\n<!-- Wrong COORDS|VERTICES code ");
   out.writeInt(end.number);
   out.write(" -->\r\n<!-- ");
@@ -199,10 +201,11 @@ ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_
 }  // namespace
 
 ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
-                                   std::string_view dxfPath, OutputBuffer& out) {
+                                   std::string_view dxfPath, OutputBuffer& out,
+                                   const DrawnPoints* drawn) {
   ColorGroupsResult groups;
   Worker worker;
-  SharedLines lines(out, worker);
+  SharedLines lines(out, worker, drawn);
   for (const ColorRecord& record : colors) {
     ColorGroupsResult color = writeColor(faces, record.color, dxfPath, worker, lines, out, groups);
     if (!color) {

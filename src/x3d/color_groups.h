@@ -6,6 +6,7 @@
 #include "dxf/face_source.h"
 #include "facetor/facetor.h"
 #include "materials/color_table.h"
+#include "x3d/number_text.h"
 #include "x3d/output_buffer.h"
 
 namespace facetor {
@@ -26,7 +27,10 @@ struct ColorGroupsResult : Result {
 /// lines naming the code and `dxfPath` with the line), with CountMismatch (number: the color,
 /// line: where the point pass ended) or, once a color is written, with WriteFailed when the
 /// sink has refused text.
+///
+/// The points are written as formatPoint writes them, or, with `drawn`, as formatDrawnPoint.
 ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
-                                   std::string_view dxfPath, OutputBuffer& out);
+                                   std::string_view dxfPath, OutputBuffer& out,
+                                   const DrawnPoints* drawn = nullptr);
 
 }  // namespace facetor

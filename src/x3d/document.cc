@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "x3d/output_buffer.h"
 #include "x3d/color_groups.h"
+#include "x3d/drawn_scene.h"
+#include "x3d/output_buffer.h"
 #include "x3d/scene_tail.h"
 
 namespace facetor {
@@ -58,9 +59,9 @@ std::size_t xmlCharLength(std::string_view text) {
 std::string debugBits(const ConversionOptions& options) {
   const std::optional<SettingsRecord>& file = options.settingsFile;
   std::string bits = "0001";
-  for (bool on : {file.has_value(), file && file->headerSeen,
-                  file ? file->scaleBoxSwitch : options.scaleBox,
-                  file ? file->rotationSwitch : options.rotation}) {
+  for (bool on :
+       {file.has_value(), file && file->headerSeen, file ? file->scaleBoxSwitch : options.scaleBox,
+        file ? file->rotationSwitch : options.rotation}) {
     bits += on ? '1' : '0';
   }
   return bits;
@@ -78,15 +79,33 @@ std::string escapeAttribute(std::string_view text) {
       escaped.append(text.substr(0, length));
     } else {
       switch (text[0]) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '\'': escaped += "&apos;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\t': escaped += "&#9;"; break;
-        case '\n': escaped += "&#10;"; break;
-        case '\r': escaped += "&#13;"; break;
-        default: escaped += text[0]; break;
+        case '&':
+          escaped += "&amp;";
+          break;
+        case '<':
+          escaped += "&lt;";
+          break;
+        case '>':
+          escaped += "&gt;";
+          break;
+        case '\'':
+          escaped += "&apos;";
+          break;
+        case '"':
+          escaped += "&quot;";
+          break;
+        case '\t':
+          escaped += "&#9;";
+          break;
+        case '\n':
+          escaped += "&#10;";
+          break;
+        case '\r':
+          escaped += "&#13;";
+          break;
+        default:
+          escaped += text[0];
+          break;
       }
     }
     text.remove_prefix(length);
@@ -114,7 +133,12 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   out.write(clockText(date.month, date.day, date.year, '/'));
   out.write("'/>\r\n<meta name='OriginalFile' content='");
   out.write(escapeAttribute(dxfPath));
-  out.write("'/>\r\n</head>\r\n<Scene>\r\n");
+  out.write("'/>\r\n");
+  const bool asDrawn = options.scene == Scene::AsDrawn;
+  const DrawingFrame frame =
+      asDrawn ? DrawingFrame::of(faces.box(), faces.origin()) : DrawingFrame{};
+  if (asDrawn) writeDrawingCentre(out, frame);
+  out.write("</head>\r\n<Scene>\r\n");
   out.write(kCreditLine);
   out.write("\r\n<!--  Contact \"");
   out.write(kContactAddress);
@@ -133,10 +157,15 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   out.write("<Transform DEF='wholeObject'>\r\n");
 
   ConversionResult result;
-  ColorGroupsResult groups = writeColorGroups(faces, colors, dxfPath, out);
+  ColorGroupsResult groups =
+      writeColorGroups(faces, colors, dxfPath, out, asDrawn ? &frame.points : nullptr);
   const std::int32_t lines = faces.lineCount();
   if (groups) {
-    writeSceneTail(out, groups.halfSize, options.scaleBox, options.rotation);
+    if (asDrawn) {
+      writeDrawnSceneTail(out, frame, options.scaleBox, options.rotation);
+    } else {
+      writeSceneTail(out, groups.halfSize, options.scaleBox, options.rotation);
+    }
     out.write("</Scene>\r\n</X3D>\r\n<!-- ");
     out.writeInt(lines);
     out.write(" lines of DXF parsed. Converted ");

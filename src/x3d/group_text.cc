@@ -87,7 +87,8 @@ constexpr int kRepeated[3][2] = {{2, 0}, {2, -1}, {0, -1}};
 
 }  // namespace
 
-char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize) {
+char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize,
+                 const DrawnPoints* drawn) {
   const float* before = nullptr;
   const char* beforeLine[3] = {};
   std::size_t beforeLength[3] = {};
@@ -107,7 +108,8 @@ char* pointLines(char* out, const float* triangles, std::size_t count, std::int3
         std::memcpy(out, beforeLine[same], beforeLength[same]);
         out += beforeLength[same];
       } else {
-        out = formatPoint(out, corner[0], corner[1], corner[2]);
+        out = drawn != nullptr ? formatDrawnPoint(out, corner, *drawn)
+                               : formatPoint(out, corner[0], corner[1], corner[2]);
       }
       length[c] = static_cast<std::size_t>(out - line[c]);
     }

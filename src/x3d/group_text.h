@@ -45,10 +45,12 @@ class IndexLineCounter {
 };
 
 /// Writes the point lines of `count` triangles, TriangleChunk::kFloats floats each at
-/// `triangles`, and raises `halfSize` to their heights as raiseHeight does. Returns the end;
-/// at most kTriangleChars a triangle are written. A corner that repeats one of the triangle
-/// before it where faces and fans repeat corners is copied from its line.
-char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize);
+/// `triangles`, as formatPoint does, or as formatDrawnPoint does with `drawn`, and raises
+/// `halfSize` to their heights as raiseHeight does. Returns the end; at most kTriangleChars a
+/// triangle are written. A corner that repeats one of the triangle before it where faces and
+/// fans repeat corners is copied from its line.
+char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize,
+                 const DrawnPoints* drawn = nullptr);
 
 /// Raises `halfSize` to the integer part of `z` when z is larger, saturating at the largest
 /// 32-bit integer. The result does not depend on the order of the values.

@@ -1,5 +1,6 @@
 #include "x3d/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -97,6 +98,69 @@ char* formatPoint(char* out, float x, float y, float z) {
   out = formatFivePlaces(out, static_cast<double>(z));
   *out++ = ' ';
   out = formatFivePlaces(out, -static_cast<double>(y));
+  std::memcpy(out, "\r\n", 2);
+  return out + 2;
+}
+
+char* formatPlaces(char* out, double value, int decimals) {
+  // Scaled values below 2^43 are off by at most 2^-10 of a unit in the last place, so unless
+  // the part after it lies that close to a half, rounding the scaled value rounds the number.
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1'000,
+                                              10'000,
+                                              100'000,
+                                              1'000'000,
+                                              10'000'000,
+                                              100'000'000,
+                                              1'000'000'000,
+                                              10'000'000'000,
+                                              100'000'000'000,
+                                              1'000'000'000'000};
+  constexpr int kFastDecimals = 12;
+  if (decimals <= kFastDecimals) {
+    const auto power = kPowers[decimals];
+    const double scaled = std::fabs(value) * static_cast<double>(power);
+    if (scaled < 0x1p43) {
+      auto units = static_cast<std::uint64_t>(scaled);
+      const double rest = scaled - static_cast<double>(units);
+      if (std::fabs(rest - 0.5) > 0x1p-8) {
+        units += rest > 0.5 ? 1 : 0;
+        if (value < 0 && units != 0) *out++ = '-';
+        out = writeUnsigned(out, units / power);
+        if (decimals == 0) return out;
+        *out++ = '.';
+        std::uint64_t fraction = units % power;
+        for (int i = decimals - 1; i >= 0; --i) {
+          out[i] = static_cast<char>('0' + fraction % 10);
+          fraction /= 10;
+        }
+        return out + decimals;
+      }
+    }
+  }
+  // Room for 10^40 with kMaxDecimals decimals; the scene asks for many decimals only of small
+  // values, so that what it writes stays within kNumberChars.
+  char text[2 * kNumberChars];
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  const char* start = text;
+  // "-0.000": a tiny negative value that rounds to zero loses its sign.
+  if (*start == '-' && std::all_of(start + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+    ++start;
+  }
+  const auto length = std::min(static_cast<std::size_t>(end - start), kNumberChars);
+  std::memcpy(out, start, length);
+  return out + length;
+}
+
+char* formatDrawnPoint(char* out, const float* corner, const DrawnPoints& style) {
+  out = formatPlaces(out, static_cast<double>(corner[0]) + style.offset[0], style.decimals);
+  *out++ = ' ';
+  out = formatPlaces(out, static_cast<double>(corner[2]) + style.offset[2], style.decimals);
+  *out++ = ' ';
+  out = formatPlaces(out, -(static_cast<double>(corner[1]) + style.offset[1]), style.decimals);
   std::memcpy(out, "\r\n", 2);
   return out + 2;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,5 +24,26 @@ char* formatInt(char* out, std::int64_t value);
 /// widened to double and written with five decimals, separated by blanks, ended by CR LF.
 /// Returns the end; the line takes at most kPointLineChars.
 char* formatPoint(char* out, float x, float y, float z);
+
+/// The most decimals the scene as drawn writes: enough for a drawing a few hundred billionths
+/// of its unit wide.
+inline constexpr int kMaxDecimals = 24;
+
+/// Writes `value`, whose magnitude is below 10^40, in fixed notation with `decimals` (0 to
+/// kMaxDecimals) decimals, correctly rounded (ties to even, as printf's "%.*f"), and with no
+/// minus sign when every digit written is zero. Returns the end; at most kNumberChars.
+char* formatPlaces(char* out, double value, int decimals);
+
+/// How the scene as drawn writes a corner as kept by a reader: the DXF corner (x, y, z) plus
+/// `offset` is its place relative to the drawing's centre, written as the X3D point
+/// (x, z, -y) with `decimals` decimals.
+struct DrawnPoints {
+  std::array<double, 3> offset{};
+  int decimals = 5;
+};
+
+/// Writes the point line of the corner at `corner` (x, y, z) as `style` says, separated by
+/// blanks, ended by CR LF. Returns the end; the line takes at most kPointLineChars.
+char* formatDrawnPoint(char* out, const float* corner, const DrawnPoints& style);
 
 }  // namespace facetor

@@ -41,14 +41,7 @@ void writeScaleBox(OutputBuffer& out, std::int64_t t) {
   const double tipHeight = 0.9 * half;
   const double barbDepth = 0.8 * half;
 
-  out.write(
-      "<Transform DEF='ScaleBox' containerField='children'>\r\n"
-      "<Shape containerField='children'>\r\n"
-      "<IndexedLineSet containerField='geometry' coordIndex='\r\n"
-      "0 1 -1 2 3 -1 4 5 -1 0 4 -1 1 5 -1 6 7 -1 8 9 -1 10 11 -1 6 10 -1 7 11 -1\r\n"
-      "0 6 -1 1 7 -1 4 10 -1 5 11 -1 12 14 -1 13 15 -1 16 17 -1 18 19 -1 20 21 -1\r\n"
-      "22 23 -1 24 25 -1 24 26 -1'>\r\n"
-      "<Coordinate containerField='coord' point='\r\n");
+  out.write(kScaleBoxStart);
   // The front face (z = T), the back face (z = -T), each with its middle line at height 0.
   for (std::int64_t z : {t, -t}) {
     for (std::int64_t y : {t, std::int64_t{0}, -t}) {
@@ -73,11 +66,7 @@ void writeScaleBox(OutputBuffer& out, std::int64_t t) {
   writePoint(out, whole(0), product(tipHeight), whole(t));
   writePoint(out, product(negativeBarb), product(tipHeight), product(barbDepth));
   writePoint(out, product(barb), product(tipHeight), product(barbDepth), "'/>\r\n");
-  out.write(
-      "</IndexedLineSet>\r\n"
-      "<Appearance containerField='appearance'>\r\n"
-      "<Material containerField='material' emissiveColor='0 1 0' transparency='0'/>\r\n"
-      "</Appearance>\r\n</Shape>\r\n</Transform>\r\n");
+  out.write(kScaleBoxEnd);
 
   // The label at the corner (T, T, T).
   out.write("<Transform DEF='RightHandCoord' translation='");
@@ -88,11 +77,8 @@ void writeScaleBox(OutputBuffer& out, std::int64_t t) {
   out.writeInt(t);
   out.write(" z:");
   out.writeInt(t);
-  out.write(
-      "\"'/>\r\n"
-      "<Appearance containerField='appearance'>\r\n"
-      "<Material containerField='material' emissiveColor='1 0 0'/>\r\n"
-      "</Appearance>\r\n</Shape>\r\n</Transform>\r\n");
+  out.write("\"'/>\r\n");
+  out.write(kLabelEnd);
 }
 
 void writeViewpoints(OutputBuffer& out, std::int64_t t) {
@@ -108,6 +94,8 @@ void writeViewpoints(OutputBuffer& out, std::int64_t t) {
              "description='\"Front2\"'/>\r\n\r\n");
 }
 
+}  // namespace
+
 void writeRotation(OutputBuffer& out) {
   out.write(
       "<TimeSensor DEF='Clock' containerField='children' cycleInterval='5.000' loop='true'/>\r\n"
@@ -119,8 +107,6 @@ void writeRotation(OutputBuffer& out) {
       "<ROUTE fromNode='ROTATOR' fromField='value_changed' toNode='wholeObject' "
       "toField='set_rotation'/>\r\n\r\n");
 }
-
-}  // namespace
 
 void writeSceneTail(OutputBuffer& out, std::int32_t halfSize, bool scaleBox, bool rotation) {
   const std::int64_t t = halfSize;

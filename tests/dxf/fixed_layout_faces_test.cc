@@ -190,6 +190,8 @@ class ChangingBeforePoints : public FaceSource {
     return faces_.pass(color, pass, worker, onChunk);
   }
   std::int32_t lineCount() const override { return faces_.lineCount(); }
+  const CornerOrigin& origin() const override { return faces_.origin(); }
+  CornerBox box() const override { return faces_.box(); }
 
  private:
   FaceSource& faces_;
