@@ -5,7 +5,11 @@
 
 namespace facetor {
 
-void FaceIndex::clear() { *this = FaceIndex(budget_); }
+void FaceIndex::clear() {
+  const std::size_t cornerBudget = cornerBudget_;
+  *this = FaceIndex(budget_);
+  cornerBudget_ = cornerBudget;
+}
 
 void FaceIndex::putVarint(std::uint64_t value) {
   while (value >= 0x80) {

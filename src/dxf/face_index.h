@@ -27,7 +27,8 @@ class FaceIndex {
   /// The most colors the index tells apart, numbered 0 to kColors - 1.
   static constexpr std::size_t kColors = 256;
 
-  explicit FaceIndex(std::size_t budget = kDefaultBudget) : budget_(budget) {}
+  explicit FaceIndex(std::size_t budget = kDefaultBudget)
+      : budget_(budget), cornerBudget_(std::min(std::size_t{6} << 20, budget / 3)) {}
 
   /// Back to an empty index that can still be built.
   void clear();
@@ -67,8 +68,10 @@ class FaceIndex {
   bool keepsCorners() const { return cornersKept_; }
   /// The corners of the faces, in file order.
   const std::vector<FaceCorners>& corners() const { return corners_; }
-  /// The bytes the corners may take: a third of the budget, and no more than 6 MiB.
-  std::size_t cornerBudget() const { return std::min(std::size_t{6} << 20, budget_ / 3); }
+  /// The bytes the corners may take: a third of the budget, and no more than 6 MiB, unless set.
+  std::size_t cornerBudget() const { return cornerBudget_; }
+  /// Lets the corners take `bytes`, beside the budget of the index itself.
+  void setCornerBudget(std::size_t bytes) { cornerBudget_ = bytes; }
 
   /// True while faces can still be added.
   bool building() const { return building_; }
@@ -94,6 +97,7 @@ class FaceIndex {
   void putVarint(std::uint64_t value);
 
   std::size_t budget_;
+  std::size_t cornerBudget_;
   bool building_ = true;
   bool usable_ = false;
   std::vector<std::uint8_t> bytes_;

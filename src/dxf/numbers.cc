@@ -102,11 +102,9 @@ IntegerPrefix readIntegerPrefix(std::string_view line) {
 
 // The usual coordinate, up to 19 significant digits with at most 22 decimals and no exponent,
 // read without the general conversion: the digits make an integer below 2^53 and 10^decimals
-// is exact in a double, so their quotient is the correctly rounded double. Rounding that to a
-// float gives the correctly rounded float unless the double lies exactly halfway between two
-// floats, where the true value may lie on either side. False, with `value` unset, when the
-// text or the quotient is not such a case.
-bool readPlainDecimal(const char* p, const char* end, float& value) {
+// is exact in a double, so their quotient is the correctly rounded double. False, with
+// `value` unset, when the text is not such a case.
+bool readPlainDecimal(const char* p, const char* end, double& value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -126,7 +124,15 @@ bool readPlainDecimal(const char* p, const char* end, float& value) {
   // The text goes on with more digits than were read, or with an exponent.
   if (q != end && (isDigit(*q) || *q == 'e' || *q == 'E' || *q == '.')) return false;
   if (digitCount > 19 || digits > (std::uint64_t{1} << 53)) return false;
-  const double quotient = static_cast<double>(digits) / kPowers[decimals];
+  value = static_cast<double>(digits) / kPowers[decimals];
+  return true;
+}
+
+// As above, rounded on to a float: that gives the correctly rounded float unless the double
+// lies exactly halfway between two floats, where the true value may lie on either side.
+bool readPlainDecimal(const char* p, const char* end, float& value) {
+  double quotient = 0;
+  if (!readPlainDecimal(p, end, quotient)) return false;
   // A double between float limits has 29 bits more: halfway is a one and 28 zeros there.
   const auto bits = std::bit_cast<std::uint64_t>(quotient);
   constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 29) - 1;
@@ -136,9 +142,10 @@ bool readPlainDecimal(const char* p, const char* end, float& value) {
 }
 
 // The most usual coordinate of all, up to eight characters of digits with at most one point
-// ("975.3125", "0.0", "12"), read eight bytes at a time. With a point there are at most seven
-// digits, below 2^24. False, with `value` unset, for any other text.
-bool readShortDecimal(const char* p, const char* end, float& value) {
+// ("975.3125", "0.0", "12"), read eight bytes at a time into its digits as a whole number and
+// the count of its decimals. With a point there are at most seven digits, below 2^24. False for
+// any other text.
+bool readShortDigits(const char* p, const char* end, std::uint32_t& whole, unsigned& decimals) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const auto length = static_cast<unsigned>(end - p);
   if (length - 1 > 7) return false;
@@ -185,15 +192,32 @@ bool readShortDecimal(const char* p, const char* end, float& value) {
   // Pairs of digits, then fours, then all eight, each step one multiplication.
   std::uint64_t number = (digits & (kOnes * 0x0F)) * 2561 >> 8;
   number = (number & 0x00FF00FF00FF00FF) * 6553601 >> 16;
-  const auto whole =
-      static_cast<std::uint32_t>((number & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
+  whole = static_cast<std::uint32_t>((number & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
+  decimals = digitCount - before;
+  return true;
+}
+
+bool readShortDecimal(const char* p, const char* end, float& value) {
+  std::uint32_t whole = 0;
+  unsigned decimals = 0;
+  if (!readShortDigits(p, end, whole, decimals)) return false;
   // The product is within two units of the last place of a double from the quotient, which
   // lies exactly halfway between two floats only when it is a whole number, and otherwise at
   // least 1 / (10^7 2^24) of itself away from the halfway points (a whole number of 2^-25
   // parts of its binary order against a multiple of 10^-7): far more than two units. So the
   // product rounds to the float that the quotient rounds to.
   static constexpr double kFractions[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
-  value = static_cast<float>(static_cast<double>(whole) * kFractions[digitCount - before]);
+  value = static_cast<float>(static_cast<double>(whole) * kFractions[decimals]);
+  return true;
+}
+
+// As above, as the correctly rounded double: a quotient of two exact doubles.
+bool readShortDecimal(const char* p, const char* end, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  std::uint32_t whole = 0;
+  unsigned decimals = 0;
+  if (!readShortDigits(p, end, whole, decimals)) return false;
+  value = static_cast<double>(whole) / kPowers[decimals];
   return true;
 }
 
@@ -238,6 +262,10 @@ bool readDouble(std::string_view line, double& out) {
   // A second sign would be taken by from_chars.
   if (!startsNumber(p, end)) return false;
   double value = 0;
+  if (readShortDecimal(p, end, value) || readPlainDecimal(p, end, value)) {
+    out = negative ? -value : value;
+    return true;
+  }
   auto [after, error] = std::from_chars(p, end, value, std::chars_format::general);
   if (error == std::errc::invalid_argument) return false;
   if (error == std::errc::result_out_of_range) {

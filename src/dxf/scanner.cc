@@ -55,8 +55,7 @@ EntityScan DxfScanner::nextCornerPair(std::int32_t code, float& value, bool& cor
   return EntityScan::NotEntityStart;
 }
 
-bool DxfScanner::readCoordinate(std::size_t axis, float& value) const {
-  if (!origin_.relative) return readFloat(reader_.line(), value);
+bool DxfScanner::readRelative(std::size_t axis, float& value) const {
   double read = 0;
   if (!readDouble(reader_.line(), read)) return false;
   value = origin_.keep(read, static_cast<int>(axis));

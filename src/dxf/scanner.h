@@ -9,6 +9,7 @@
 #include "dxf/corner_frame.h"
 #include "dxf/face_record.h"
 #include "dxf/line_reader.h"
+#include "dxf/numbers.h"
 
 namespace facetor {
 
@@ -111,7 +112,11 @@ class DxfScanner {
   bool readCornerPairs(FaceRecord& face, ReadValue&& readValue);
   // Reads the coordinate of axis `axis` (0 to 2) on the value line just read, as the origin
   // keeps it; false, with `value` untouched, when the line holds no number.
-  bool readCoordinate(std::size_t axis, float& value) const;
+  bool readCoordinate(std::size_t axis, float& value) const {
+    if (!origin_.relative) return readFloat(reader_.line(), value);
+    return readRelative(axis, value);
+  }
+  bool readRelative(std::size_t axis, float& value) const;
 
   LineReader reader_;
   std::int32_t groupCode_ = 0;

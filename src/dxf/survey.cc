@@ -256,6 +256,7 @@ SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::in
   later.dxf->measureFrom(dxf.origin());
   if (!later.dxf->startAt(start)) return surveyColors(dxf, index);
   later.index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
+  if (index != nullptr) later.index->setCornerBudget(index->cornerBudget());
   later.index->reserveBudget();
   // The earlier part's index takes the later one's faces at the join: reserved whole, it grows
   // into its room rather than being copied while both are held.

@@ -12,6 +12,13 @@
 #include "x3d/document.h"
 
 namespace facetor {
+namespace {
+
+// What the corners kept by the survey may take in the scene as drawn, beside the index: those
+// of a drawing of some 130 MB.
+constexpr std::size_t kDrawnCornerBudget = std::size_t{32} << 20;
+
+}  // namespace
 
 Result Conversion::open(const std::string& dxfPath, Reader reader, Scene scene) {
   dxfPath_ = dxfPath;
@@ -48,7 +55,12 @@ Result Conversion::readWhole(std::unique_ptr<ByteSource> source, Scene scene) {
 
 Result Conversion::survey(Scene scene) {
   index_.clear();
-  if (scene == Scene::AsDrawn) dxf_.measureFrom(originNear(dxf_));
+  if (scene == Scene::AsDrawn) {
+    // Every corner is read for the box that frames the drawing: the passes need not read them
+    // again where the survey can keep them.
+    dxf_.measureFrom(originNear(dxf_));
+    if (index_.budget() != 0) index_.setCornerBudget(kDrawnCornerBudget);
+  }
   SurveyResult found = surveyColorsOnTwoThreads(dxf_, &index_);
   surveyed_ = std::move(found.colors);
   surveyedBox_ = found.box;

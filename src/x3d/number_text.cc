@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace facetor {
 namespace {
@@ -102,44 +103,68 @@ char* formatPoint(char* out, float x, float y, float z) {
   return out + 2;
 }
 
-char* formatPlaces(char* out, double value, int decimals) {
-  // Scaled values below 2^43 are off by at most 2^-10 of a unit in the last place, so unless
-  // the part after it lies that close to a half, rounding the scaled value rounds the number.
-  static constexpr std::uint64_t kPowers[] = {1,
-                                              10,
-                                              100,
-                                              1'000,
-                                              10'000,
-                                              100'000,
-                                              1'000'000,
-                                              10'000'000,
-                                              100'000'000,
-                                              1'000'000'000,
-                                              10'000'000'000,
-                                              100'000'000'000,
-                                              1'000'000'000'000};
-  constexpr int kFastDecimals = 12;
-  if (decimals <= kFastDecimals) {
-    const auto power = kPowers[decimals];
-    const double scaled = std::fabs(value) * static_cast<double>(power);
-    if (scaled < 0x1p43) {
-      auto units = static_cast<std::uint64_t>(scaled);
-      const double rest = scaled - static_cast<double>(units);
-      if (std::fabs(rest - 0.5) > 0x1p-8) {
-        units += rest > 0.5 ? 1 : 0;
-        if (value < 0 && units != 0) *out++ = '-';
-        out = writeUnsigned(out, units / power);
-        if (decimals == 0) return out;
-        *out++ = '.';
-        std::uint64_t fraction = units % power;
-        for (int i = decimals - 1; i >= 0; --i) {
-          out[i] = static_cast<char>('0' + fraction % 10);
-          fraction /= 10;
-        }
-        return out + decimals;
-      }
+namespace {
+
+constexpr std::uint64_t kPowers[] = {1,
+                                     10,
+                                     100,
+                                     1'000,
+                                     10'000,
+                                     100'000,
+                                     1'000'000,
+                                     10'000'000,
+                                     100'000'000,
+                                     1'000'000'000,
+                                     10'000'000'000,
+                                     100'000'000'000,
+                                     1'000'000'000'000};
+
+// formatPlaces with `Decimals` decimals, a constant so that the divisions are multiplications.
+// Scaled values below 2^43 are off by at most 2^-10 of a unit in the last place, so unless the
+// part after it lies that close to a half, rounding the scaled value rounds the number. False,
+// with nothing written, for the other values.
+template <int Decimals>
+bool formatPlacesQuickly(char*& out, double value) {
+  constexpr std::uint64_t kPower = kPowers[Decimals];
+  const double scaled = std::fabs(value) * static_cast<double>(kPower);
+  if (!(scaled < 0x1p43)) return false;
+  auto units = static_cast<std::uint64_t>(scaled);
+  const double rest = scaled - static_cast<double>(units);
+  if (!(std::fabs(rest - 0.5) > 0x1p-8)) return false;
+  units += rest > 0.5 ? 1 : 0;
+  char* p = out;
+  *p = '-';
+  p += value < 0 && units != 0;
+  const std::uint64_t whole = units / kPower;
+  p = whole < 10'000 ? writeSmall(p, static_cast<std::uint32_t>(whole)) : writeUnsigned(p, whole);
+  if constexpr (Decimals > 0) {
+    *p++ = '.';
+    std::uint64_t fraction = units - whole * kPower;
+    char* digit = p + Decimals;
+    for (int left = Decimals; left >= 2; left -= 2) {
+      digit -= 2;
+      std::memcpy(digit, kDigitPairs + (fraction % 100) * 2, 2);
+      fraction /= 100;
     }
+    if constexpr (Decimals % 2 != 0) *p = static_cast<char>('0' + fraction);
+    p += Decimals;
   }
+  out = p;
+  return true;
+}
+
+template <int... Decimals>
+bool formatPlacesQuickly(char*& out, double value, int decimals,
+                         std::integer_sequence<int, Decimals...>) {
+  bool written = false;
+  ((decimals == Decimals && (written = formatPlacesQuickly<Decimals>(out, value))), ...);
+  return written;
+}
+
+}  // namespace
+
+char* formatPlaces(char* out, double value, int decimals) {
+  if (formatPlacesQuickly(out, value, decimals, std::make_integer_sequence<int, 13>())) return out;
   // Room for 10^40 with kMaxDecimals decimals; the scene asks for many decimals only of small
   // values, so that what it writes stays within kNumberChars.
   char text[2 * kNumberChars];

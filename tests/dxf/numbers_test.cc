@@ -166,6 +166,10 @@ TEST(NumbersTest, ReadDouble) {
       {"2.5e-1x", 0.25},
       {"0.1", 0.1},
       {"16777217", 16777217.0},  // beyond a float's digits
+      {"5400000.01", 5400000.01},
+      {"-500000.12345678", -500000.12345678},
+      {"12345678901234567890", 12345678901234567890.0},  // beyond 19 digits
+      {"0.30000000000000004", 0.30000000000000004},
       // Every white space that readFloat skips.
       {" \t-2.25", -2.25},
       {"\v\f\r7", 7.0},
@@ -184,6 +188,26 @@ TEST(NumbersTest, ReadDouble) {
       {"nan", std::nullopt},
   };
   expectReadings(rows, readDouble);
+}
+
+// Decimal texts with up to 21 digits and a point anywhere, read as the correctly rounded
+// double that std::from_chars gives.
+TEST(NumbersTest, ReadDoubleRoundsEveryDecimalText) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t bits = random();
+    std::string number = std::to_string(random() % 10'000'000'000'000'000'000u);
+    number.resize(static_cast<std::size_t>(1 + bits % 21), '3');
+    const auto point = static_cast<std::size_t>((bits >> 8) % (number.size() + 1));
+    number = number.substr(0, point) + "." + number.substr(point);
+    if (number == ".") number = "0";
+    double expected = 0;
+    std::from_chars(number.data(), number.data() + number.size(), expected);
+    double value = 0;
+    ASSERT_TRUE(readDouble(number, value)) << number;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+        << number;
+  }
 }
 
 // Decimal texts of every kind a drawing holds, read as the correctly rounded float that
