@@ -13,9 +13,9 @@ namespace facetor {
 
 /// Where the faces of a drawing lie, as the survey found them, so that each color's passes
 /// read only that color's faces. Per face it keeps the number of its color in the order the
-/// colors first appeared (its color id), and the byte position and line number where its corners start, each
-/// as the varint of its distance from the face before: a few bytes a face. Past its byte
-/// budget, or when the drawing holds anything that a pass could read otherwise than the survey
+/// colors first appeared (its color id), and the byte position and line number where its corners
+/// start, each as the varint of its distance from the face before: a few bytes a face. Past its
+/// byte budget, or when the drawing holds anything that a pass could read otherwise than the survey
 /// did, the index is dropped and the passes read the whole drawing.
 ///
 /// When asked to, the index also keeps the corners of every face, as the survey reads them,
@@ -83,7 +83,8 @@ class FaceIndex {
   std::size_t budget() const { return budget_; }
   /// The bytes the index takes.
   std::size_t bytes() const { return bytes_.size(); }
-  /// The color id of `color`, its number in the order the colors first appeared; -1 when no face has it.
+  /// The color id of `color`, its number in the order the colors first appeared; -1 when no face
+  /// has it.
   int colorIdOf(std::int32_t color) const;
   /// The number of faces of the color with color id `colorId`.
   std::int64_t faceCount(std::size_t colorId) const { return faceCounts_[colorId]; }

@@ -117,7 +117,8 @@ bool readPlainDecimal(const char* p, const char* end, double& value) {
   std::ptrdiff_t digitCount = q - p;
   if (q != digitsEnd && *q == '.') {
     const char* fraction = ++q;
-    for (; q != digitsEnd && isDigit(*q); ++q) digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    for (; q != digitsEnd && isDigit(*q); ++q)
+      digits = digits * 10 + static_cast<unsigned>(*q - '0');
     decimals = q - fraction;
     digitCount += decimals;
   }

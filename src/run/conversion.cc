@@ -115,8 +115,7 @@ ConversionResult finish(Conversion& conversion, const Result& opened, ByteSink& 
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options) {
   Conversion conversion;
-  return finish(conversion, conversion.open(dxfPath, options.reader, options.scene), out,
-                options);
+  return finish(conversion, conversion.open(dxfPath, options.reader, options.scene), out, options);
 }
 
 ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,

@@ -145,9 +145,9 @@ DrawingFrame DrawingFrame::of(const CornerBox& box, const CornerOrigin& origin) 
   // The last digit written is at most a millionth of the drawing's extent, and never coarser
   // than the fifth decimal.
   int& decimals = frame.points.decimals;
-  for (double step = 1e-5; decimals < kMaxDecimals && step > 2 * frame.half * 1e-6; step /= 10) {
-    ++decimals;
-  }
+  // (A step a rounding error above the millionth, as 1e-5 against 10 * 1e-6, is not coarser.)
+  const double finest = 2 * frame.half * 1.000001e-6;
+  for (double step = 1e-5; decimals < kMaxDecimals && step > finest; step /= 10) ++decimals;
   for (std::size_t a = 0; a < 3; ++a) {
     char text[kNumberChars];
     const char* end = formatPlaces(text, middle[a], decimals);

@@ -83,8 +83,7 @@ void writeScaleBox(OutputBuffer& out, std::int64_t t) {
 
 void writeViewpoints(OutputBuffer& out, std::int64_t t) {
   const double half = static_cast<double>(t);
-  out.write(
-      "<Viewpoint containerField='children' jump='true' fieldOfView='0.785' position='0 0 ");
+  out.write("<Viewpoint containerField='children' jump='true' fieldOfView='0.785' position='0 0 ");
   out.writeFixed(4 * half, 2);
   out.write(
       "' description='\"Front/Before\"'/>\r\n"

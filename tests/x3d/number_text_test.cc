@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <bit>
+#include <random>
 #include <string>
 
 namespace facetor {
@@ -32,10 +33,10 @@ TEST(NumberText, FixedNotationAsPrintfWritesIt) {
   };
   const Row rows[] = {
       {0.0, 5, "0.00000"},
-      {-0.0, 5, "0.00000"},     // a zero value never shows a sign
+      {-0.0, 5, "0.00000"},  // a zero value never shows a sign
       {-0.0, 2, "0.00"},
-      {-1e-7, 5, "-0.00000"},   // a tiny negative value does, as printf's does
-      {0.015625, 5, "0.01562"}, // an exact tie rounds to even
+      {-1e-7, 5, "-0.00000"},    // a tiny negative value does, as printf's does
+      {0.015625, 5, "0.01562"},  // an exact tie rounds to even
       {0.046875, 5, "0.04688"},
       {-2.0, 5, "-2.00000"},
       {2.7, 2, "2.70"},
@@ -127,6 +128,45 @@ TEST(NumberText, PointLinesMatchPrintfForEveryFloat) {
   check(FLT_MAX, -FLT_MAX, FLT_MIN);
   check(1e-45f, -1e-45f, 5e-6f);
   check(1.8e14f, -1.9e14f, 1e19f);
+}
+
+}  // namespace
+}  // namespace facetor
+
+namespace facetor {
+namespace {
+
+// The scene as drawn's numbers: printf's digits for every value and count of decimals, the
+// quick path's near-halfway values included, and never a minus sign before a zero.
+TEST(NumberText, PlacesAsPrintfWritesThemWithoutANegativeZero) {
+  std::mt19937_64 random(5);
+  auto expectPrintf = [](double value, int decimals) {
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+    std::string text = expected;
+    if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
+    char out[kNumberChars];
+    const char* end = formatPlaces(out, value, decimals);
+    ASSERT_EQ(std::string(out, static_cast<std::size_t>(end - out)), text)
+        << value << " with " << decimals;
+  };
+  for (double value : {0.0, -0.0, -1e-9, 0.5e-5, 1.5e-5, 2.5e-5, -2.5e-5, 123.456785, 1e12,
+                       -3.4028234663852886e38, 4e39}) {
+    for (int decimals : {5, 6, 9, 12, 13, kMaxDecimals}) {
+      if (std::fabs(value) >= 1e15 && decimals > 5) continue;  // beyond what a scene writes
+      expectPrintf(value, decimals);
+    }
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const int decimals = 5 + static_cast<int>(random() % 10);
+    // A whole number of units in the last place, or just beside the halfway point.
+    const double units = static_cast<double>(random() % 100'000'000'000) + (i % 3 == 0   ? 0.5
+                                                                            : i % 3 == 1 ? 0.5000001
+                                                                                         : 0.25);
+    const double value = (i % 2 ? -units : units) / std::pow(10.0, decimals);
+    expectPrintf(value, decimals);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
