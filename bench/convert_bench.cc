@@ -4,7 +4,8 @@
 // includes writing it to disk as the program does. No settings file is read: the conversions
 // use the built-in options.
 //
-//   convert_bench [--size BYTES --colors C] [--spread] [--lf] [--modern] [--repeat N]
+//   convert_bench [--size BYTES --colors C] [--spread] [--lf] [--modern] [--as-drawn]
+//                 [--repeat N]
 //
 // Without --size and --colors it runs the three standard cases: 100 MB with 8 colors and 10 MB
 // with 64 colors, and 100 MB with 16 colors in the layout of today's CAD programs. Each drawing
@@ -18,6 +19,9 @@
 // colors, a block inserted again and again) is read by the reader of any layout, once: its
 // reading (all before the document is written) is timed on its own, and the whole conversion
 // against the fixed reader's on the same faces, placed, in the fixed layout.
+//
+// With --as-drawn, each drawing is converted in the scene as drawn and in the classic scene in
+// turn, and the scene as drawn's time is given as a multiple of the classic one's.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,10 +70,12 @@ class FileSink : public facetor::ByteSink {
 
 // One conversion of `drawing` into `document`; the failure, if any, is printed.
 bool convertOnce(const std::string& drawing, const std::string& document,
-                 facetor::Reader reader = facetor::Reader::FixedLayout) {
+                 facetor::Reader reader = facetor::Reader::FixedLayout,
+                 facetor::Scene scene = facetor::Scene::Classic) {
   FileSink sink(document);
   facetor::ConversionOptions options;
   options.reader = reader;
+  options.scene = scene;
   facetor::ConversionResult result = facetor::convertDrawing(drawing, sink, options);
   if (!sink.close() && result) result.failure = facetor::Failure::WriteFailed;
   if (!result) {
@@ -85,7 +91,8 @@ struct Case {
 };
 
 constexpr const char* kUsage =
-    "usage: convert_bench [--size BYTES --colors C] [--spread] [--lf] [--modern] [--repeat N]\n"
+    "usage: convert_bench [--size BYTES --colors C] [--spread] [--lf] [--modern] [--as-drawn]\n"
+    "                     [--repeat N]\n"
     "  BYTES takes the suffixes k, M and G (powers of 1000)\n";
 
 int usage(const char* problem) {
@@ -137,13 +144,14 @@ bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
   const auto input = static_cast<double>(std::filesystem::file_size(drawing, error));
   const auto twinInput = static_cast<double>(std::filesystem::file_size(twin, error));
   if (ok) {
-    std::printf("generated %s: %.1f MB, %llu faces with the block's placed, %d colors; "
-                "fixed-layout twin %.1f MB\n",
-                drawing.c_str(), input / 1e6, static_cast<unsigned long long>(summary.faces),
-                summary.colors, twinInput / 1e6);
+    std::printf(
+        "generated %s: %.1f MB, %llu faces with the block's placed, %d colors; "
+        "fixed-layout twin %.1f MB\n",
+        drawing.c_str(), input / 1e6, static_cast<unsigned long long>(summary.faces),
+        summary.colors, twinInput / 1e6);
     bool done = false;
-    facetor::bench::Timing reading =
-        facetor::bench::timeRepeated(repeat, [&] { return readOnce(drawing); }, done);
+    facetor::bench::Timing reading = facetor::bench::timeRepeated(
+        repeat, [&] { return readOnce(drawing); }, done);
     ok = done;
     const std::string document = (folder / "modern.x3d").string();
     facetor::bench::Timing any = facetor::bench::timeRepeated(
@@ -157,14 +165,53 @@ bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
         "modern layout, %d colors: reading min %.3f s (%.2f GB/s), median %.3f s; whole "
         "conversion min %.3f s, median %.3f s; the fixed reader on the same faces min %.3f s, "
         "median %.3f s; peak RSS %ld KiB%s\n",
-        c.colors, reading.best, input / reading.best / 1e9, reading.median, any.best,
-        any.median, fixed.best, fixed.median, facetor::bench::peakRssKiB(),
+        c.colors, reading.best, input / reading.best / 1e9, reading.median, any.best, any.median,
+        fixed.best, fixed.median, facetor::bench::peakRssKiB(),
         ok ? "" : "  (a conversion FAILED)");
   }
   return ok;
 }
 
-bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
+// The scene as drawn against the classic scene on the same drawing, converted in turn.
+bool runSceneCase(const Case& c, bool spread, bool crlf, int repeat) {
+  const facetor::bench::ScratchFolder scratch("convert_bench_");
+  const std::filesystem::path& folder = scratch.path();
+  if (folder.empty()) {
+    std::fprintf(stderr, "convert_bench: cannot make a folder for the drawing\n");
+    return false;
+  }
+  const std::string drawing = (folder / "drawing.dxf").string();
+  const facetor::tools::DrawingOptions options = drawingOptions(c, spread, crlf);
+  const bool generated =
+      c.modern ? [&] {
+        std::FILE* file = std::fopen(drawing.c_str(), "wb");
+        if (file == nullptr) return false;
+        const bool written = facetor::tools::writeModernDrawing(file, options).ok;
+        return std::fclose(file) == 0 && written;
+      }()
+               : facetor::bench::generateDrawing(drawing, options, "convert_bench");
+  if (!generated) return false;
+  const std::string document = (folder / "drawing.x3d").string();
+  const facetor::Reader reader =
+      c.modern ? facetor::Reader::AnyLayout : facetor::Reader::FixedLayout;
+  bool classicOk = false;
+  bool drawnOk = false;
+  const auto [classic, drawn] = facetor::bench::timeInTurn(
+      repeat, [&] { return convertOnce(drawing, document, reader); }, classicOk,
+      [&] { return convertOnce(drawing, document, reader, facetor::Scene::AsDrawn); }, drawnOk);
+  std::error_code error;
+  std::printf(
+      "%s, %d colors, %.1f MB in: the scene as drawn min %.3f s, median %.3f s; the classic "
+      "scene min %.3f s, median %.3f s; %.2f x the classic (medians %.2f x)%s\n",
+      c.modern ? "today's layout" : "fixed layout", c.colors,
+      static_cast<double>(std::filesystem::file_size(drawing, error)) / 1e6, drawn.best,
+      drawn.median, classic.best, classic.median, drawn.best / classic.best,
+      drawn.median / classic.median, classicOk && drawnOk ? "" : "  (a conversion FAILED)");
+  return classicOk && drawnOk;
+}
+
+bool runCase(const Case& c, bool spread, bool crlf, int repeat, bool asDrawn) {
+  if (asDrawn) return runSceneCase(c, spread, crlf, repeat);
   if (c.modern) return runModernCase(c, spread, crlf, repeat);
   const facetor::bench::ScratchFolder scratch("convert_bench_");
   const std::filesystem::path& folder = scratch.path();
@@ -194,8 +241,8 @@ bool runCase(const Case& c, bool spread, bool crlf, int repeat) {
     std::printf(
         "%d colors, %.1f MB in, %.1f MB out: min %.3f s, median %.3f s; survey alone min "
         "%.3f s, median %.3f s; %.1f x the survey (medians %.1f x); peak RSS %ld KiB%s\n",
-        c.colors, static_cast<double>(input) / 1e6, static_cast<double>(output) / 1e6,
-        timing.best, timing.median, survey.best, survey.median, timing.best / survey.best,
+        c.colors, static_cast<double>(input) / 1e6, static_cast<double>(output) / 1e6, timing.best,
+        timing.median, survey.best, survey.median, timing.best / survey.best,
         timing.median / survey.median, facetor::bench::peakRssKiB(),
         ok ? "" : "  (the conversion FAILED)");
   }
@@ -211,6 +258,7 @@ int main(int argc, char** argv) {
   bool spread = false;
   bool crlf = true;
   bool modern = false;
+  bool asDrawn = false;
   int repeat = 3;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -239,6 +287,8 @@ int main(int argc, char** argv) {
       crlf = false;
     } else if (arg == "--modern") {
       modern = true;
+    } else if (arg == "--as-drawn") {
+      asDrawn = true;
     } else {
       return usage("unknown argument");
     }
@@ -253,6 +303,6 @@ int main(int argc, char** argv) {
   }
 
   bool ok = true;
-  for (const Case& c : cases) ok = runCase(c, spread, crlf, repeat) && ok;
+  for (const Case& c : cases) ok = runCase(c, spread, crlf, repeat, asDrawn) && ok;
   return ok ? 0 : 1;
 }

@@ -153,18 +153,75 @@ bool formatPlacesQuickly(char*& out, double value) {
   return true;
 }
 
-template <int... Decimals>
-bool formatPlacesQuickly(char*& out, double value, int decimals,
-                         std::integer_sequence<int, Decimals...>) {
-  bool written = false;
-  ((decimals == Decimals && (written = formatPlacesQuickly<Decimals>(out, value))), ...);
-  return written;
+// formatPlaces for values the quick path does not take.
+char* formatPlacesExactly(char* out, double value, int decimals);
+
+template <int Decimals>
+char* formatPlacesWith(char* out, double value) {
+  return formatPlacesQuickly<Decimals>(out, value) ? out
+                                                   : formatPlacesExactly(out, value, Decimals);
+}
+
+template <int Decimals>
+char* formatDrawnPointWith(char* out, const float* corner, const DrawnPoints& style) {
+  out = formatPlacesWith<Decimals>(out, static_cast<double>(corner[0]) + style.offset[0]);
+  *out++ = ' ';
+  out = formatPlacesWith<Decimals>(out, static_cast<double>(corner[2]) + style.offset[2]);
+  *out++ = ' ';
+  out = formatPlacesWith<Decimals>(out, -(static_cast<double>(corner[1]) + style.offset[1]));
+  std::memcpy(out, "\r\n", 2);
+  return out + 2;
 }
 
 }  // namespace
 
 char* formatPlaces(char* out, double value, int decimals) {
-  if (formatPlacesQuickly(out, value, decimals, std::make_integer_sequence<int, 13>())) return out;
+  switch (decimals) {
+    case 5:
+      return formatPlacesWith<5>(out, value);
+    case 6:
+      return formatPlacesWith<6>(out, value);
+    case 7:
+      return formatPlacesWith<7>(out, value);
+    case 8:
+      return formatPlacesWith<8>(out, value);
+    case 9:
+      return formatPlacesWith<9>(out, value);
+    case 10:
+      return formatPlacesWith<10>(out, value);
+    case 11:
+      return formatPlacesWith<11>(out, value);
+    case 12:
+      return formatPlacesWith<12>(out, value);
+    default:
+      return formatPlacesExactly(out, value, decimals);
+  }
+}
+
+char* formatDrawnPoint(char* out, const float* corner, const DrawnPoints& style) {
+  switch (style.decimals) {
+    case 5:
+      return formatDrawnPointWith<5>(out, corner, style);
+    case 6:
+      return formatDrawnPointWith<6>(out, corner, style);
+    case 7:
+      return formatDrawnPointWith<7>(out, corner, style);
+    case 8:
+      return formatDrawnPointWith<8>(out, corner, style);
+    default:
+      out = formatPlaces(out, static_cast<double>(corner[0]) + style.offset[0], style.decimals);
+      *out++ = ' ';
+      out = formatPlaces(out, static_cast<double>(corner[2]) + style.offset[2], style.decimals);
+      *out++ = ' ';
+      out = formatPlaces(out, -(static_cast<double>(corner[1]) + style.offset[1]), style.decimals);
+      std::memcpy(out, "\r\n", 2);
+      return out + 2;
+  }
+}
+
+namespace {
+
+char* formatPlacesExactly(char* out, double value, int decimals) {
   // Room for 10^40 with kMaxDecimals decimals; the scene asks for many decimals only of small
   // values, so that what it writes stays within kNumberChars.
   char text[2 * kNumberChars];
@@ -180,14 +237,5 @@ char* formatPlaces(char* out, double value, int decimals) {
   return out + length;
 }
 
-char* formatDrawnPoint(char* out, const float* corner, const DrawnPoints& style) {
-  out = formatPlaces(out, static_cast<double>(corner[0]) + style.offset[0], style.decimals);
-  *out++ = ' ';
-  out = formatPlaces(out, static_cast<double>(corner[2]) + style.offset[2], style.decimals);
-  *out++ = ' ';
-  out = formatPlaces(out, -(static_cast<double>(corner[1]) + style.offset[1]), style.decimals);
-  std::memcpy(out, "\r\n", 2);
-  return out + 2;
-}
-
+}  // namespace
 }  // namespace facetor
