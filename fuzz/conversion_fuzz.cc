@@ -27,18 +27,21 @@ constexpr std::string_view kSeparator = "\n#facetor-settings#\n";
 constexpr std::string_view kDocumentEnd = "</X3D>\r\n<!-- ";
 constexpr std::string_view kSummaryEnd = " polygons. -->\r\n";
 
-// A conversion of the drawing at `path` with an index of the faces of at most `budget` bytes
-// (0: every pass reads the whole drawing), as text that tells every part of its outcome.
-std::string convertWithIndex(const std::string& path, std::size_t budget) {
+// A conversion of the drawing at `path` in `scene` with an index of the faces of at most
+// `budget` bytes (0: every pass reads the whole drawing), as text that tells every part of its
+// outcome.
+std::string convertWithIndex(const std::string& path, std::size_t budget, facetor::Scene scene) {
   facetor::Conversion conversion;
   conversion.setIndexBudget(budget);
-  facetor::Result opened = conversion.open(path);
+  facetor::Result opened = conversion.open(path, facetor::Reader::FixedLayout, scene);
   std::string outcome = std::to_string(static_cast<int>(opened.failure)) + " " +
                         std::to_string(opened.number) + " " + std::to_string(opened.line);
   if (!opened) return outcome;
   conversion.prepareMaterials(1, {});
   facetor::StringSink sink;
-  facetor::ConversionResult written = conversion.write(sink, facetor::ConversionOptions{});
+  facetor::ConversionOptions options;
+  options.scene = scene;
+  facetor::ConversionResult written = conversion.write(sink, options);
   return outcome + " " + std::to_string(static_cast<int>(written.failure)) + " " +
          std::to_string(written.number) + " " + std::to_string(written.line) + " " +
          std::to_string(written.linesParsed) + " " + std::to_string(written.triangles) + "\n" +
@@ -47,10 +50,11 @@ std::string convertWithIndex(const std::string& path, std::size_t budget) {
 
 // The drawing converted by `reader` from its file or from its bytes in memory, as text that
 // tells every part of the outcome.
-std::string convertWith(facetor::Reader reader, const std::string& path,
+std::string convertWith(facetor::Reader reader, facetor::Scene scene, const std::string& path,
                         std::optional<std::string_view> bytes) {
   facetor::ConversionOptions options;
   options.reader = reader;
+  options.scene = scene;
   facetor::StringSink sink;
   const facetor::ConversionResult result =
       bytes ? facetor::convertDrawing(*bytes, path, sink, options)
@@ -109,16 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   names.erase("in.x3d");
   FACETOR_FUZZ_CHECK((names == std::set<std::string>{"in.dxf", "facetor.cfg"}));
 
-  // Through the survey's index of the faces the passes find what they find in the whole drawing.
-  FACETOR_FUZZ_CHECK(convertWithIndex(dxfPath, facetor::FaceIndex::kDefaultBudget) ==
-                     convertWithIndex(dxfPath, 0));
+  // Through the survey's index of the faces (and in the scene as drawn the corners the survey
+  // keeps) the passes find what they find in the whole drawing. The scene of each input is
+  // chosen by its size, so that the other checks keep their share of the time.
+  const facetor::Scene scene = size % 4 < 2 ? facetor::Scene::Classic : facetor::Scene::AsDrawn;
+  FACETOR_FUZZ_CHECK(convertWithIndex(dxfPath, facetor::FaceIndex::kDefaultBudget, scene) ==
+                     convertWithIndex(dxfPath, 0, scene));
 
   // The drawing's bytes in memory convert as its file does, with either reader (the one of
-  // each input by its size, so that the other checks keep their share of the time).
+  // each input by its size too).
   const facetor::Reader reader =
       size % 2 == 0 ? facetor::Reader::FixedLayout : facetor::Reader::AnyLayout;
-  FACETOR_FUZZ_CHECK(convertWith(reader, dxfPath, std::nullopt) ==
-                     convertWith(reader, dxfPath, drawing));
+  FACETOR_FUZZ_CHECK(convertWith(reader, scene, dxfPath, std::nullopt) ==
+                     convertWith(reader, scene, dxfPath, drawing));
 
   if (status == 0) {
     const std::string document = readBytes(dir.file("in.x3d"));
