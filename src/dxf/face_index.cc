@@ -46,10 +46,14 @@ void FaceIndex::drop() {
   dropCorners();
 }
 
-void FaceIndex::keepCorners() {
+void FaceIndex::keepCorners(std::int64_t mostFaces) {
   if (!building_) return;
   cornersKept_ = true;
-  corners_.reserve(cornerBudget() / sizeof(FaceCorners));
+  std::size_t faces = cornerBudget() / sizeof(FaceCorners);
+  if (mostFaces >= 0 && static_cast<std::uint64_t>(mostFaces) < faces) {
+    faces = static_cast<std::size_t>(mostFaces);
+  }
+  corners_.reserve(faces);
 }
 
 void FaceIndex::dropCorners() {

@@ -48,8 +48,9 @@ class FaceIndex {
               std::vector<std::int32_t> colorsByFirstAppearance);
 
   /// Keeps the corners of the faces from now on, each added by addCorners() after its face;
-  /// takes the address space of cornerBudget() at once.
-  void keepCorners();
+  /// takes the address space of cornerBudget() at once, or of `mostFaces` faces when they
+  /// take less (more are not kept).
+  void keepCorners(std::int64_t mostFaces = -1);
   /// The corners of the face added last, every value read as a number.
   void addCorners(const FaceCorners& corners) {
     if (cornersKept_ && corners_.size() < corners_.capacity()) {

@@ -222,8 +222,10 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
   return true;
 }
 
-// A face of the fixed layout takes some 150 to 200 bytes of a drawing.
+// A face of the fixed layout takes some 150 to 200 bytes of a drawing, and never less than 77:
+// its name, layer and color pairs and twelve corner pairs of the shortest lines.
 constexpr std::int64_t kBytesPerFace = 150;
+constexpr std::int64_t kLeastBytesPerFace = 64;
 
 // Has a new index keep the corners of the faces as well when they would likely all fit. A
 // drawing of shorter faces may hold more than fit, and then they are given up on the way.
@@ -231,7 +233,9 @@ void keepCornersOfSmallDrawing(DxfScanner& dxf, FaceIndex* index) {
   if (index == nullptr || !index->building() || index->keepsCorners()) return;
   const std::optional<SourceStamp> stamp = dxf.stamp();
   const auto faces = static_cast<std::int64_t>(index->cornerBudget() / sizeof(FaceCorners));
-  if (stamp && stamp->size / kBytesPerFace <= faces) index->keepCorners();
+  if (stamp && stamp->size / kBytesPerFace <= faces) {
+    index->keepCorners(stamp->size / kLeastBytesPerFace + 1);
+  }
 }
 
 }  // namespace
@@ -262,7 +266,9 @@ SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::in
   // into its room rather than being copied while both are held.
   if (index != nullptr) index->reserveBudget();
   keepCornersOfSmallDrawing(dxf, index);
-  if (index != nullptr && index->keepsCorners()) later.index->keepCorners();
+  if (index != nullptr && index->keepsCorners()) {
+    later.index->keepCorners(stamp ? stamp->size / kLeastBytesPerFace + 1 : -1);
+  }
   later.scan =
       std::make_unique<SurveyScan>(*later.dxf, index != nullptr ? later.index.get() : nullptr);
   SurveyScan scan(dxf, index);
