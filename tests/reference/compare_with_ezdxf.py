@@ -11,6 +11,11 @@ nesting, and resolves by-layer and by-block colors and the layers of entities on
 POLYLINE meshes become faces through ezdxf's own virtual entities. Only the split of a face
 into triangles is facetor's: corners 0-1-2 and 2-3-0, one triangle when the fourth corner is
 the third. Corners must lie within 1e-4 of the drawing's extent (facetor keeps 32-bit floats).
+Each drawing is converted in both scenes: in the classic one the X3D point of a DXF corner
+(x, y, z) is (-x, z, -y); in the scene as drawn it is (x - cx, z - cz, -(y - cy)), where c, the
+head's DrawingCentre, must be the centre of the box around ezdxf's corners. The drawings of
+tools/scene_drawings.py (a site in survey coordinates among them, whose centimetres a 32-bit
+float loses) are compared in the scene as drawn too.
 
 Beyond the triangles: every document must be valid X3D 3.0; a binary drawing must give the
 document of its ASCII twin; with the standard palette every material is the palette's color;
@@ -127,16 +132,28 @@ def ezdxf_triangles(path):
 # facetor's document
 
 
-def document_triangles(text):
-    """Triangles per color of a document, as DXF corners: the X3D point is (-x, z, -y)."""
+def drawing_centre(text):
+    """The DrawingCentre of the head of a document in the scene as drawn, or None."""
+    match = re.search(r"<meta name='DrawingCentre' content='([^ ']+) ([^ ']+) ([^ ']+)'/>", text)
+    return tuple(float(v) for v in match.groups()) if match else None
+
+
+def document_triangles(text, centre=None):
+    """Triangles per color of a document, as DXF corners. The X3D point is (-x, z, -y) in the
+    classic scene, (x - cx, z - cz, -(y - cy)) in the scene as drawn (with its centre c)."""
+    if centre is None:
+        def dxf(x, y, z):
+            return (-x, -z, y)
+    else:
+        def dxf(x, y, z):
+            return (x + centre[0], centre[1] - z, y + centre[2])
     groups = {}
     for match in re.finditer(r"<Transform DEF='Color(-?\d+)Group'><Shape>\s*"
                              r"<IndexedFaceSet[^>]*coordIndex='([^']*)'>\s*"
                              r"<Coordinate point='([^']*)'", text):
         color = int(match.group(1))
         numbers = [float(v) for v in match.group(3).split()]
-        points = [(-numbers[i], -numbers[i + 2], numbers[i + 1])
-                  for i in range(0, len(numbers), 3)]
+        points = [dxf(*numbers[i:i + 3]) for i in range(0, len(numbers), 3)]
         triangles = []
         for line in match.group(2).strip().splitlines():
             a, b, c, end = (int(v) for v in line.split())
@@ -152,11 +169,34 @@ def materials(text):
         r" ([^/]*)/>", text)}
 
 
+def corners(groups):
+    return [p for triangles in groups.values() for t in triangles for p in t]
+
+
 def extent(groups):
-    points = [p for triangles in groups.values() for t in triangles for p in t]
+    points = corners(groups)
     if not points:
         return 1.0
     return max(max(p[i] for p in points) - min(p[i] for p in points) for i in range(3)) or 1.0
+
+
+def box_centre(groups):
+    points = corners(groups)
+    return tuple((min(p[i] for p in points) + max(p[i] for p in points)) / 2 for i in range(3))
+
+
+def compare_as_drawn(drawing, expected, text):
+    """The document of the scene as drawn against ezdxf's triangles: its centre, then every
+    corner."""
+    centre = drawing_centre(text)
+    if centre is None:
+        fail(drawing, "as drawn: no DrawingCentre in the head")
+        return
+    want = box_centre(expected)
+    if not close([centre], [want], 1e-4 * extent(expected)):
+        fail(drawing, "as drawn: the centre is (%.17g %.17g %.17g), the box around ezdxf's "
+             "corners has (%.17g %.17g %.17g)" % (centre + want))
+    compare_triangles(drawing + " as drawn", expected, document_triangles(text, centre))
 
 
 def close(a, b, tolerance):
@@ -180,7 +220,7 @@ def compare_triangles(drawing, expected, actual):
 
 
 def fmt(triangle):
-    return "(" + ", ".join("(%g %g %g)" % p for p in triangle) + ")"
+    return "(" + ", ".join("(%.10g %.10g %.10g)" % p for p in triangle) + ")"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -249,6 +289,15 @@ def check_palette(drawing, text):
     return len(found)
 
 
+def convert_as_drawn(run, drawing, switches, expected, documents):
+    status, message, text = run.convert(drawing, *switches, "--scene=as-drawn")
+    if status != 0 or text is None:
+        fail(drawing.name, "as drawn: status %d: %s" % (status, message))
+        return
+    keep(text, documents, drawing.stem + "-drawn.x3d")
+    compare_as_drawn(drawing.name, expected, text)
+
+
 def bad_code_line(drawing):
     """The number of the line that holds the code that is not an integer."""
     lines = drawing.read_text().splitlines()
@@ -263,6 +312,7 @@ def main(argv):
     program, emulator = argv[1], argv[2:]
     sys.path.insert(0, str(source / "tools"))
     import reference_drawings
+    import scene_drawings
 
     with tempfile.TemporaryDirectory(prefix="facetor-reference-") as temp:
         temp = pathlib.Path(temp)
@@ -303,13 +353,28 @@ def main(argv):
                          (bad_code_line(drawing), message))
                 else:
                     print("refused %s: %s" % (name, " | ".join(message.splitlines())))
+                    drawn = run.convert(drawing, *switches, "--scene=as-drawn")
+                    if drawn != (status, message, None):
+                        fail(name, "as drawn: status %d, %r, %s document; classic: %d, %r" %
+                             (drawn[0], drawn[1], "a" if drawn[2] else "no", status, message))
                 continue
             if status != 0 or text is None:
                 fail(name, "status %d: %s" % (status, message))
                 continue
             keep(text, documents, drawing.stem + ".x3d")
-            compare_triangles(name, ezdxf_triangles(drawing), document_triangles(text))
+            expected = ezdxf_triangles(drawing)
+            compare_triangles(name, expected, document_triangles(text))
+            convert_as_drawn(run, drawing, switches, expected, documents)
             compared += 1
+
+        # The drawings of every size and place, in the scene as drawn; the dining set is not
+        # in the fixed layout.
+        scenes = temp / "scenes"
+        for name in scene_drawings.write_all(scenes):
+            if not (fixed and name == "dining.dxf"):
+                convert_as_drawn(run, scenes / name, switches, ezdxf_triangles(scenes / name),
+                                 documents)
+                compared += 1
 
         if not fixed:
             # A binary drawing, or one with CR LF line ends, gives the document of its twin; the
