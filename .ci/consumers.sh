@@ -6,9 +6,16 @@
 #   imports in assimp as one triangle mesh per color with the document's triangle counts,
 #   and renders in view3dscene under Xvfb with each material's color on screen.
 #
+# - the scene as drawn frames the drawings of tools/scene_drawings.py and the README's house
+#   (the scale box off): from the first viewpoint a tenth of the picture or more is drawing and
+#   nothing touches its border; the letter F shows the right way round, and mirrored in the
+#   classic scene.
+#
 #   bash .ci/consumers.sh           run the checks (uses ./build, building it when absent)
-#   bash .ci/consumers.sh --docs    also render docs/plate.png from examples/plate.dxf and
-#                                   docs/house.png from the drawing of tools/readme_drawing.py
+#   bash .ci/consumers.sh --docs    also render docs/plate.png from examples/plate.dxf, and
+#                                   docs/house.png and docs/dining.png in the scene as drawn
+#                                   from the drawings of tools/readme_drawing.py and
+#                                   tools/scene_drawings.py
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -37,14 +44,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A copy of the binary, so that its settings file is the default one it writes on first run.
-mkdir "$work/bin" "$work/docs"
+# A copy of the binary, so that its settings file is the default one it writes on first run,
+# and one whose settings file leaves out the scale box.
+mkdir "$work/bin" "$work/bin-no-box" "$work/docs"
 cp build/facetor "$work/bin/"
+cp build/facetor "$work/bin-no-box/"
+printf '%s\r\n' "#facetor.cfg4facetor.exe DXF 3DFACE to X3D converter (Don't remove this header)." \
+  BEGIN_WITHOUT_SCALEBOX END_WITH_ROTATION >"$work/bin-no-box/facetor.cfg"
 cfg=$work/bin/facetor.cfg
 docs=$work/docs
+convert_to() { # BIN NAME DRAWING.dxf [OPTIONS...]: converts with BIN/facetor into $docs/NAME.x3d
+  "$1/facetor" "${@:4}" "$3" >/dev/null
+  mv "${3%.dxf}.x3d" "$docs/$2.x3d"
+}
 convert() { # DRAWING.dxf [OPTIONS...]: converts it beside itself, then keeps the document in $docs
-  "$work/bin/facetor" "${@:2}" "$1" >/dev/null
-  mv "${1%.dxf}.x3d" "$docs/"
+  local name=${1##*/}
+  convert_to "$work/bin" "${name%.dxf}" "$@"
 }
 
 # The documents: the golden one, the sample drawing, ezdxf's drawings and a dxfgen drawing
@@ -61,6 +76,22 @@ convert "$work/spread.dxf"
 # standard palette.
 $python tools/readme_drawing.py "$work/house.dxf"
 convert "$work/house.dxf" --layout=any --palette=aci
+# The scene as drawn: the drawings of every size and place without the scale box, the letter F
+# in both scenes, the README's drawings with the scale box.
+$python tools/scene_drawings.py "$work/scenes" >/dev/null
+cp "$work/house.dxf" "$work/scenes/house.dxf"
+drawn=(upright plan site tiny wide letter house dining)
+for name in "${drawn[@]}"; do
+  options=(--scene=as-drawn)
+  case $name in house | dining) options+=(--layout=any --palette=aci) ;; esac
+  convert_to "$work/bin-no-box" "drawn-$name" "$work/scenes/$name.dxf" "${options[@]}"
+done
+convert_to "$work/bin-no-box" classic-letter "$work/scenes/letter.dxf" --scene=classic
+for name in upright house dining; do
+  options=(--scene=as-drawn)
+  case $name in house | dining) options+=(--layout=any --palette=aci) ;; esac
+  convert_to "$work/bin" "drawn-box-$name" "$work/scenes/$name.dxf" "${options[@]}"
+done
 
 # Every face ezdxf wrote is in the document, and CR LF reads exactly like LF.
 for doc in "$docs"/*-lf.x3d "$docs"/*-crlf.x3d; do
@@ -73,13 +104,20 @@ done
 # The flat drawing is the one whose scale box has T = 0.
 grep -q "string='\"x:0 y:0 z:0\"'" "$docs/flat-lf.x3d" ||
   { echo "consumers: flat-lf.x3d has no scale box at T = 0" >&2; exit 1; }
+# The portal of 210 x 95.5 x 80 standing on the origin: its centre in the head, its extents on
+# the scale box's label.
+for expected in "<meta name='DrawingCentre' content='105 47.75 40'/>" \
+  "string='\"x:210 y:95.5 z:80\"'"; do
+  grep -qF "$expected" "$docs/drawn-box-upright.x3d" ||
+    { echo "consumers: drawn-box-upright.x3d has no $expected" >&2; exit 1; }
+done
 
 sh tests/validate_documents.sh tests/x3d-schemas "$docs"
 
 # tovrmlx3d: the one warning allowed is about the viewpoints' descriptions, which facetor
 # writes in double quotes inside the attribute; the viewer strips them.
 allowed=$work/allowed-warnings
-for description in Front/Before Front2; do
+for description in Front/Before Front2 Top; do
   printf '%s\n' "tovrmlx3d: Warning: X3D: X3D XML: found extra quotes around SFString value. \
 Assuming this is a mistake, and stripping quotes from '\"$description\"'. Fix your model: \
 SFString field values should not be enclosed in extra quotes!"
@@ -144,11 +182,30 @@ $python "$helper" above "$docs/flat-lf.x3d" "$docs/flat-above.x3d"
 render "$docs/flat-above.x3d" "$work/flat.png" 400x300
 $python "$helper" pixels "$work/flat.png" "$cfg" $min_pixels 1 2 5
 
+# The scene as drawn, from the first viewpoint: Top for the flat drawings, Front for the others.
+$python "$helper" empty "$work/empty.x3d"
+render "$work/empty.x3d" "$work/empty.png" 400x300
+for name in "${drawn[@]}"; do
+  case $name in plan | site | wide) first=Top ;; *) first=Front/Before ;; esac
+  $python "$helper" viewpoint "$docs/drawn-$name.x3d" "$first"
+  render "$docs/drawn-$name.x3d" "$work/drawn-$name.png" 400x300
+  $python "$helper" framed "$work/drawn-$name.png" "$work/empty.png" 10
+done
+# The F from the front: its stem on the left as drawn, on the right in the mirrored classic scene.
+$python "$helper" letter "$work/drawn-letter.png" "$work/empty.png" left
+render "$docs/classic-letter.x3d" "$work/classic-letter.png" 400x300
+$python "$helper" letter "$work/classic-letter.png" "$work/empty.png" right
+
 if [ "${1:-}" = --docs ]; then
   mkdir -p docs
   render "$docs/plate.x3d" docs/plate.png 800x600 --viewpoint 1 --anti-alias 4
   echo "consumers: wrote docs/plate.png ($(stat -c %s docs/plate.png) bytes)"
-  render "$docs/house.x3d" docs/house.png 800x600 --viewpoint 1 --anti-alias 4
-  echo "consumers: wrote docs/house.png ($(stat -c %s docs/house.png) bytes)"
+  for name in house dining; do
+    # The corner view; view3dscene finds a viewpoint by its number (from 0).
+    corner=$(grep -o "<Viewpoint [^>]*>" "$docs/drawn-box-$name.x3d" | grep -n Front2 | cut -d: -f1)
+    render "$docs/drawn-box-$name.x3d" "docs/$name.png" 800x600 --viewpoint $((corner - 1)) \
+      --anti-alias 4
+    echo "consumers: wrote docs/$name.png ($(stat -c %s "docs/$name.png") bytes)"
+  done
 fi
 echo "consumers: every check passed in $((SECONDS - started)) s"

@@ -8,6 +8,11 @@ rendered picture.
   consumers.py assimp DOC                 assimp's raw import against the document's triangles
   consumers.py pixels PNG CFG MIN COLOR.. pixels of each color's material, at least MIN each
   consumers.py above DOC OUT              a scene that looks down on DOC from above
+  consumers.py empty OUT                  a scene with nothing in view: the viewer's background
+  consumers.py viewpoint DOC DESCRIPTION  the document's first viewpoint has that description
+  consumers.py framed PNG EMPTY PERCENT   at least PERCENT % of the pixels differ from the
+                                          background (EMPTY's picture), none on the border does
+  consumers.py letter PNG EMPTY left|right  the F of scene_drawings.py, its stem on that side
 """
 
 import json
@@ -249,6 +254,72 @@ def write_above(doc, out):
         "</Scene></X3D>\n")
 
 
+def write_empty(out):
+    Path(out).write_text(
+        "<?xml version='1.0' encoding='UTF-8'?>\n"
+        "<X3D profile='Immersive' version='3.0'><Scene>\n"
+        "<Viewpoint position='0 0 10' description='Empty'/>\n"
+        "</Scene></X3D>\n")
+
+
+def check_viewpoint(doc, description):
+    text = Path(doc).read_text(encoding="utf-8", errors="replace")
+    first = re.search(r"<Viewpoint [^>]*description='\"?([^'\"]*)", text)
+    found = first.group(1) if first else None
+    print(f"{Path(doc).name}: the first viewpoint is {found}")
+    if found != description:
+        sys.exit(f"{doc}: the first viewpoint is {found}, expected {description}")
+
+
+def foreground(png, empty):
+    """The picture as rows of booleans: true where a pixel differs from the background, the
+    one color of the picture of an empty scene."""
+    from PIL import Image
+
+    background = Image.open(empty).convert("RGB").getcolors(1)
+    if background is None:
+        sys.exit(f"{empty}: the empty scene is not of one color")
+    background = background[0][1]
+    picture = Image.open(png).convert("RGB")
+    width, height = picture.size
+    pixels = picture.load()
+    return [[max(abs(a - b) for a, b in zip(pixels[x, y], background)) > 8
+             for x in range(width)] for y in range(height)]
+
+
+def check_framed(png, empty, percent):
+    rows = foreground(png, empty)
+    drawn = sum(map(sum, rows))
+    share = 100.0 * drawn / (len(rows) * len(rows[0]))
+    border = sum(rows[0]) + sum(rows[-1]) + sum(row[0] + row[-1] for row in rows[1:-1])
+    print(f"{Path(png).name}: {share:.1f} % of the pixels drawn, {border} on the border")
+    if share < percent or border:
+        sys.exit(f"{png}: not framed: {share:.1f} % drawn (at least {percent} % expected), "
+                 f"{border} pixels on the border")
+
+
+def check_letter(png, empty, side):
+    """The F stands on its stem: the bottom quarter of the letter is the stem alone, the top
+    quarter holds the bar across the whole letter. The stem's side is where the bottom
+    quarter's pixels lie; an F upside down or mirrored top to bottom has its wide rows low."""
+    rows = foreground(png, empty)
+    cells = [(x, y) for y, row in enumerate(rows) for x, on in enumerate(row) if on]
+    if not cells:
+        sys.exit(f"{png}: nothing drawn")
+    left, right = min(x for x, _ in cells), max(x for x, _ in cells)
+    top, bottom = min(y for _, y in cells), max(y for _, y in cells)
+    quarter = (bottom - top + 1) // 4
+    low = [x for x, y in cells if y > bottom - quarter]
+    high = [x for x, y in cells if y < top + quarter]
+    middle = (left + right) / 2
+    stem = "left" if sum(low) / len(low) < middle else "right"
+    upright = max(high) - min(high) > 2 * (max(low) - min(low))
+    print(f"{Path(png).name}: the letter spans columns {left} to {right}, rows {top} to "
+          f"{bottom}; its stem is on the {stem}, its wide bar {'at the top' if upright else 'low'}")
+    if stem != side or not upright:
+        sys.exit(f"{png}: the F is not as expected (stem on the {side}, bar at the top)")
+
+
 def main(argv):
     if len(argv) >= 2 and argv[0] == "drawings":
         write_drawings(argv[1])
@@ -260,6 +331,14 @@ def main(argv):
         check_pixels(argv[1], argv[2], int(argv[3]), [int(c) for c in argv[4:]])
     elif len(argv) == 3 and argv[0] == "above":
         write_above(argv[1], argv[2])
+    elif len(argv) == 2 and argv[0] == "empty":
+        write_empty(argv[1])
+    elif len(argv) == 3 and argv[0] == "viewpoint":
+        check_viewpoint(argv[1], argv[2])
+    elif len(argv) == 4 and argv[0] == "framed":
+        check_framed(argv[1], argv[2], float(argv[3]))
+    elif len(argv) == 4 and argv[0] == "letter" and argv[3] in ("left", "right"):
+        check_letter(*argv[1:])
     else:
         sys.exit(__doc__)
 
