@@ -203,7 +203,7 @@ if [ "${1:-}" = --docs ]; then
   for name in house dining; do
     # The corner view; view3dscene finds a viewpoint by its number (from 0).
     corner=$(grep -o "<Viewpoint [^>]*>" "$docs/drawn-box-$name.x3d" | grep -n Front2 | cut -d: -f1)
-    render "$docs/drawn-box-$name.x3d" "docs/$name.png" 800x600 --viewpoint $((corner - 1)) \
+    render "$docs/drawn-box-$name.x3d" "docs/$name.png" 960x600 --viewpoint $((corner - 1)) \
       --anti-alias 4
     echo "consumers: wrote docs/$name.png ($(stat -c %s "docs/$name.png") bytes)"
   done
