@@ -80,7 +80,7 @@ convert "$work/house.dxf" --layout=any --palette=aci
 # in both scenes, the README's drawings with the scale box.
 $python tools/scene_drawings.py "$work/scenes" >/dev/null
 cp "$work/house.dxf" "$work/scenes/house.dxf"
-drawn=(upright plan site tiny wide letter house dining)
+drawn=(upright plan site tiny wide letter lying house dining)
 for name in "${drawn[@]}"; do
   options=(--scene=as-drawn)
   case $name in house | dining) options+=(--layout=any --palette=aci) ;; esac
@@ -186,13 +186,15 @@ $python "$helper" pixels "$work/flat.png" "$cfg" $min_pixels 1 2 5
 $python "$helper" empty "$work/empty.x3d"
 render "$work/empty.x3d" "$work/empty.png" 400x300
 for name in "${drawn[@]}"; do
-  case $name in plan | site | wide) first=Top ;; *) first=Front/Before ;; esac
+  case $name in plan | site | wide | lying) first=Top ;; *) first=Front/Before ;; esac
   $python "$helper" viewpoint "$docs/drawn-$name.x3d" "$first"
   render "$docs/drawn-$name.x3d" "$work/drawn-$name.png" 400x300
   $python "$helper" framed "$work/drawn-$name.png" "$work/empty.png" 10
 done
 # The F from the front: its stem on the left as drawn, on the right in the mirrored classic scene.
+# Lying on the plan, it shows the same from the top, north up.
 $python "$helper" letter "$work/drawn-letter.png" "$work/empty.png" left
+$python "$helper" letter "$work/drawn-lying.png" "$work/empty.png" left
 render "$docs/classic-letter.x3d" "$work/classic-letter.png" 400x300
 $python "$helper" letter "$work/classic-letter.png" "$work/empty.png" right
 

@@ -11,6 +11,7 @@ place, and a dining set for the README.
 - tiny.dxf     a chip 2 mm wide with its legs;
 - wide.dxf     hills 20 km wide;
 - letter.dxf   a letter F standing in the x-z plane (the front view), its bars pointing to +x;
+- lying.dxf    the same F lying in the plane z = 0 (the plan), its top to +y;
 - dining.dxf   a table, two chairs and a vase, colored by layers (read with --layout=any and
                --palette=aci).
 
@@ -124,6 +125,11 @@ def letter():
     return [rect(0, 0, 2, 10), rect(2, 8, 7, 10), rect(2, 4.5, 5, 6.5)]
 
 
+def lying():
+    """The F of letter() turned down onto the plan: its z becomes y."""
+    return [(color, [(x, z, y) for x, y, z in corners]) for color, corners in letter()]
+
+
 def write_faces(path, faces):
     with r12writer(str(path)) as dxf:
         for color, corners in faces:
@@ -193,7 +199,7 @@ def dining():
 
 
 FACES = {"upright": upright, "plan": plan, "site": site, "tiny": tiny, "wide": wide,
-         "letter": letter}
+         "letter": letter, "lying": lying}
 
 
 def write_all(outdir):

@@ -12,7 +12,7 @@ rendered picture.
   consumers.py viewpoint DOC DESCRIPTION  the document's first viewpoint has that description
   consumers.py framed PNG EMPTY PERCENT   at least PERCENT % of the pixels differ from the
                                           background (EMPTY's picture), none on the border does
-  consumers.py letter PNG EMPTY left|right  the F of scene_drawings.py, its stem on that side
+  consumers.py letter PNG EMPTY left|right  an F of scene_drawings.py, its stem on that side
 """
 
 import json
