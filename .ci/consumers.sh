@@ -183,13 +183,15 @@ render "$docs/flat-above.x3d" "$work/flat.png" 400x300
 $python "$helper" pixels "$work/flat.png" "$cfg" $min_pixels 1 2 5
 
 # The scene as drawn, from the first viewpoint: Top for the flat drawings, Front for the others.
+# The letters, thin strokes within their box, need only be whole in the picture.
 $python "$helper" empty "$work/empty.x3d"
 render "$work/empty.x3d" "$work/empty.png" 400x300
 for name in "${drawn[@]}"; do
   case $name in plan | site | wide | lying) first=Top ;; *) first=Front/Before ;; esac
+  case $name in letter | lying) percent=1 ;; *) percent=10 ;; esac
   $python "$helper" viewpoint "$docs/drawn-$name.x3d" "$first"
   render "$docs/drawn-$name.x3d" "$work/drawn-$name.png" 400x300
-  $python "$helper" framed "$work/drawn-$name.png" "$work/empty.png" 10
+  $python "$helper" framed "$work/drawn-$name.png" "$work/empty.png" $percent
 done
 # The F from the front: its stem on the left as drawn, on the right in the mirrored classic scene.
 # Lying on the plan, it shows the same from the top, north up.
