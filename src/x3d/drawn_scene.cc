@@ -9,9 +9,14 @@
 namespace facetor {
 namespace {
 
-// The distance from the box's centre, in half sizes, at which the sphere around the box fills
-// the field of view 0.785 with a little to spare: sqrt(3) / sin(0.785 / 2) is 4.53.
-constexpr double kViewDistance = 4.75;
+// The corner view's distance from the box's centre, in half sizes, at which the sphere around
+// the box fills the field of view 0.785 with a little to spare: sqrt(3) / sin(0.785 / 2) is
+// 4.53.
+constexpr double kCornerDistance = 4.75;
+// Looking straight at a face of the box, all of it lies inside the view of its near face,
+// which fills the field of view 1 / tan(0.785 / 2) = 2.414 half sizes away, 3.414 from the
+// centre; 3.6 leaves 7% to spare and the drawing as large as the box allows.
+constexpr double kFaceDistance = 3.6;
 // The corner view looks from above the left front corner toward the box's centre, along
 // (1, -1, -1): turned 45 degrees toward +x and 35.26 degrees down.
 constexpr double kCornerDirection = 0.57735026918962576;  // 1 / sqrt(3)
@@ -103,12 +108,12 @@ void writeViewpoint(OutputBuffer& out, const DrawingFrame& frame, const Point& p
 
 void writeViewpoints(OutputBuffer& out, const DrawingFrame& frame) {
   const Point centre = boxCentre(frame);
-  const double distance = kViewDistance * frame.half;
+  const double distance = kFaceDistance * frame.half;
   auto front = [&] {
     writeViewpoint(out, frame, along(centre, 0, 0, 1, distance), {}, "Front/Before");
   };
   auto corner = [&] {
-    const double d = distance * kCornerDirection;
+    const double d = kCornerDistance * frame.half * kCornerDirection;
     writeViewpoint(out, frame, along(centre, -1, 1, 1, d), kCornerOrientation, "Front2");
   };
   auto top = [&] {
