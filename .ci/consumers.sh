@@ -4,8 +4,7 @@
 # - every document is valid X3D 3.0 (schema and DTD), loads in tovrmlx3d without warnings
 #   (but those about the quoted viewpoint descriptions, which are the documents' fixed text),
 #   imports in assimp as one triangle mesh per color with the document's triangle counts,
-#   and renders in view3dscene under Xvfb with each material's color on screen.
-#
+#   and renders in view3dscene under Xvfb with each material's color on screen;
 # - the scene as drawn frames the drawings of tools/scene_drawings.py and the README's house
 #   (the scale box off): from the first viewpoint a tenth of the picture or more is drawing and
 #   nothing touches its border; the letter F shows the right way round, and mirrored in the
