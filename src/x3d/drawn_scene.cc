@@ -44,7 +44,12 @@ void writePoint(OutputBuffer& out, const DrawingFrame& frame, const Point& p,
 
 // The centre of the scale box in X3D coordinates: over the drawing's centre, half a box above
 // the drawing's lowest point.
-Point boxCentre(const DrawingFrame& frame) { return {0, frame.low[2] + frame.half, 0}; }
+// The floor lies a five-hundredth of the half size below the lowest point, so that the grid's
+// lines are not drawn in the same plane as the drawing's lowest faces, where they would flicker.
+Point boxCentre(const DrawingFrame& frame) {
+  constexpr double kFloorGap = 0.002;
+  return {0, frame.low[2] + frame.half * (1 - kFloorGap), 0};
+}
 
 // The box's 27 points as multiples of the half size from its centre: the front face (z = h)
 // and the back face (z = -h), each with its middle line; the floor grid; the front marker.
@@ -76,7 +81,8 @@ void writeScaleBox(OutputBuffer& out, const DrawingFrame& frame) {
                i == 26 ? "'/>\r\n" : "\r\n");
   }
   out.write(kScaleBoxEnd);
-  // The label at the box's top right front corner, its letters a tenth of the box high.
+  // The label at the box's top right front corner, its letters a sixteenth of the box high, so
+  // that the label is about as long as half the box.
   out.write("<Transform DEF='RightHandCoord' translation='");
   writePoint(out, frame, along(centre, 1, 1, 1, frame.half), "' containerField='children'>\r\n");
   out.write("<Shape>\r\n<Text containerField='geometry' string='\"");
@@ -87,7 +93,7 @@ void writeScaleBox(OutputBuffer& out, const DrawingFrame& frame) {
     out.write(shortest(text, frame.extent[axis]));
   }
   out.write("\"'><FontStyle containerField='fontStyle' size='");
-  writeNumber(out, frame, frame.half / 5);
+  writeNumber(out, frame, frame.half / 8);
   out.write("'/></Text>\r\n");
   out.write(kLabelEnd);
 }
