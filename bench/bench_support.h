@@ -146,13 +146,17 @@ std::pair<Timing, Timing> timeInTurn(int repeat, PassA&& passA, ResultA& resultA
   return {timing(secondsA), timing(secondsB)};
 }
 
-/// Writes a generated drawing to `path`; prints what was written. False when it failed.
+/// Writes a generated drawing to `path`, in the layout of today's CAD programs with `modern`;
+/// prints what was written. False when it failed.
 inline bool generateDrawing(const std::string& path, const tools::DrawingOptions& options,
-                            const char* program) {
+                            const char* program, bool modern = false) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   auto start = Clock::now();
   tools::DrawingSummary summary{};
-  if (file != nullptr) summary = tools::writeDrawing(file, options);
+  if (file != nullptr) {
+    summary =
+        modern ? tools::writeModernDrawing(file, options) : tools::writeDrawing(file, options);
+  }
   bool ok = file != nullptr && summary.ok && std::fclose(file) == 0;
   if (!ok) {
     std::fprintf(stderr, "%s: cannot write %s\n", program, path.c_str());

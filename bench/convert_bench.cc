@@ -182,15 +182,7 @@ bool runSceneCase(const Case& c, bool spread, bool crlf, int repeat) {
   }
   const std::string drawing = (folder / "drawing.dxf").string();
   const facetor::tools::DrawingOptions options = drawingOptions(c, spread, crlf);
-  const bool generated =
-      c.modern ? [&] {
-        std::FILE* file = std::fopen(drawing.c_str(), "wb");
-        if (file == nullptr) return false;
-        const bool written = facetor::tools::writeModernDrawing(file, options).ok;
-        return std::fclose(file) == 0 && written;
-      }()
-               : facetor::bench::generateDrawing(drawing, options, "convert_bench");
-  if (!generated) return false;
+  if (!facetor::bench::generateDrawing(drawing, options, "convert_bench", c.modern)) return false;
   const std::string document = (folder / "drawing.x3d").string();
   const facetor::Reader reader =
       c.modern ? facetor::Reader::AnyLayout : facetor::Reader::FixedLayout;
