@@ -73,7 +73,22 @@ enum class Failure {
   UnknownBlock,      // an INSERT names a block that the drawing does not define
   RecursiveBlock,    // a block inserts itself, directly or through others
   TooManyTriangles,  // blocks expanded, beyond the triangle limit; number: the limit
-  NoFaces,           // the drawing holds no 3DFACE, polyface mesh or polygon mesh
+  NoFaces,           // the drawing gives no triangle in model space: it holds no 3DFACE,
+                     // polyface, polygon mesh or MESH, or theirs lie only in blocks that nothing
+                     // places, on layers that are off or frozen, in paper space, or are edges
+};
+
+/// Why the system refused a file, for CantOpenDxf (the drawing) and WriteFailed (the document
+/// file the program writes): the class of the system's error, not its text.
+enum class SystemError {
+  None,            // no system error, or none known (a caller's sink that refused bytes)
+  NoSuchFile,      // the file, or a folder on its path, does not exist
+  IsFolder,        // the path names a folder, not a file
+  NotRegularFile,  // a device, a pipe or a socket where a drawing was expected
+  FileDenied,      // permission denied on the file itself
+  FolderDenied,    // permission denied on its folder (making a file there, or passing through)
+  DiskFull,        // no space left on the device, or the user's quota reached
+  WriteFailed,     // any other failed write, close or move
 };
 
 /// The outcome of a stage or of a whole conversion: what failed, its number (a color, a group
@@ -85,6 +100,8 @@ struct Result {
   /// In a binary drawing, where the failing group pair starts, in bytes from the start of the
   /// file (`line` then counts group pairs); -1 otherwise.
   std::int64_t byteOffset = -1;
+  /// For CantOpenDxf, and for WriteFailed where the system said why.
+  SystemError system = SystemError::None;
 
   explicit operator bool() const { return failure == Failure::None; }
 };
@@ -156,7 +173,7 @@ struct ConversionResult : Result {
   /// Lines of the last pass, as the document's summary says (the reader of any layout: the
   /// lines read, or the group pairs of a binary drawing).
   std::int32_t linesParsed = 0;
-  std::int64_t triangles = 0;    // triangles written over all colors
+  std::int64_t triangles = 0;  // triangles written over all colors
 };
 
 /// Converts the drawing at `dxfPath`, which must name a regular file (the fixed reader reads it

@@ -77,6 +77,8 @@ class AnyLayoutReader final : public FaceSink {
   bool finishPolylineMesh();
   bool finishMeshEntity(const Entity& e);
   void finishDrawing();
+  // Notes an entity of paper space that holds faces.
+  void noteInPaperSpace(const Entity& e);
 
   GroupPairReader pairs_;
   TrianglesByColor& faces_;
@@ -86,17 +88,20 @@ class AnyLayoutReader final : public FaceSink {
   BlockTable blocks_;
   std::vector<InsertRecord> deferred_;  // top-level inserts of blocks not yet defined
   std::int64_t held_ = 0;               // counted toward kMaxDrawingTriangles
-  bool faceSeen_ = false;
+  DrawingContents& contents_ = result_.contents;
   PolylineMeshBuilder polylineMesh_;
   MeshEntityBuilder meshEntity_;
 };
 
 bool AnyLayoutReader::addFace(const double (&read)[4][3], std::int32_t colorRule,
                               std::int32_t layer) {
-  faceSeen_ = true;
+  contents_.facesMet = true;
   // A block's faces are kept in its own coordinates, and placed relative to the origin.
   const bool defining = blocks_.defining();
-  if (!defining && layers_.hidden(layer)) return true;
+  if (!defining && layers_.hidden(layer)) {
+    contents_.leftOut.onHiddenLayers = true;
+    return true;
+  }
   CornerOrigin& origin = faces_.origin;
   if (!defining) origin.anchor(read[0][0], read[0][1], read[0][2]);
   float corners[4][3];
@@ -162,12 +167,19 @@ bool AnyLayoutReader::placeTopInsert(const InsertRecord& insert, bool atEnd) {
       break;
   }
   const std::uint64_t expanded = blocks_.expandedSize(insert.block);
-  if (layers_.frozen(insert.layer) || expanded == 0) return true;
+  if (expanded == 0) return true;
+  if (layers_.frozen(insert.layer)) {
+    contents_.leftOut.onHiddenLayers = true;
+    return true;
+  }
   if (!reserve(saturatingProduct(expanded, insert.copies()), insert.line, insert.offset)) {
     return false;
   }
+  const std::int64_t before = faces_.triangles;
   blocks_.placeCopies(insert, layers_.colorOf(insert.colorRule, insert.layer, kDefaultColor),
                       faces_);
+  // A block with faces that placed none: they lie on layers that are off or frozen.
+  if (faces_.triangles == before && insert.copies() > 0) contents_.leftOut.onHiddenLayers = true;
   return true;
 }
 
@@ -179,7 +191,7 @@ bool AnyLayoutReader::finishPolylineMesh() {
 }
 
 bool AnyLayoutReader::finishMeshEntity(const Entity& e) {
-  faceSeen_ = true;
+  contents_.facesMet = true;
   const std::size_t records = meshEntity_.records();
   const bool ok = meshEntity_.finish(e, *this);
   release(records);
@@ -190,7 +202,10 @@ bool AnyLayoutReader::finishEntity(Entity& e) {
   if (polylineMesh_.open() && e.kind != EntityKind::Vertex && !finishPolylineMesh()) {
     return false;
   }
-  if (e.paperSpace) return true;
+  if (e.paperSpace) {
+    noteInPaperSpace(e);
+    return true;
+  }
   switch (e.kind) {
     case EntityKind::Face:
       if (!e.fourthSet) {
@@ -202,7 +217,7 @@ bool AnyLayoutReader::finishEntity(Entity& e) {
     case EntityKind::Polyline:
       if (PolylineMeshBuilder::isMesh(e)) {
         polylineMesh_.start(e);
-        faceSeen_ = true;
+        contents_.facesMet = true;
       }
       return true;
     case EntityKind::Vertex:
@@ -226,10 +241,21 @@ bool AnyLayoutReader::finishEntity(Entity& e) {
   }
 }
 
+void AnyLayoutReader::noteInPaperSpace(const Entity& e) {
+  // The blocks that inserts of paper space place are no more placed in model space than blocks
+  // that nothing places.
+  if (e.kind == EntityKind::Face || e.kind == EntityKind::Mesh ||
+      (e.kind == EntityKind::Polyline && PolylineMeshBuilder::isMesh(e))) {
+    contents_.facesMet = true;
+    contents_.leftOut.inPaperSpace = true;
+  }
+}
+
 void AnyLayoutReader::startEntity(Entity& e) {
   // What a MESH left unplaced (in paper space, or in a block passed over) is dropped.
   release(meshEntity_.records());
   meshEntity_.clear();
+  contents_.entityStarts(pairs_.text());
   e.reset(kindOf(pairs_.text()));
   if (e.kind == EntityKind::Mesh) meshEntity_.start();
   e.line = pairs_.count();
@@ -237,6 +263,7 @@ void AnyLayoutReader::startEntity(Entity& e) {
 }
 
 bool AnyLayoutReader::takePair(Entity& e) {
+  if (contents_.awaitingSectionName() && pairs_.code() == 2) contents_.sectionNamed(pairs_.text());
   if (e.kind == EntityKind::Mesh && !isCommonCode(pairs_.code())) {
     return !meshEntity_.take(pairs_, precision_) || reserveHere(1);
   }
@@ -254,7 +281,11 @@ void AnyLayoutReader::finishDrawing() {
       if (!placeTopInsert(insert, true)) break;
     }
   }
-  if (result_ && !faceSeen_) failHere(Failure::NoFaces);
+  if (result_ && faces_.triangles == 0) {
+    contents_.leftOut.inUnplacedBlocks = blocks_.unplacedTriangles() > 0;
+    contents_.leftOut.edgeRecords = polylineMesh_.edgesMet();
+    failHere(Failure::NoFaces);
+  }
 }
 
 AnyLayoutResult AnyLayoutReader::read() {

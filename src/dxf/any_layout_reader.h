@@ -9,6 +9,7 @@
 
 #include "dxf/byte_source.h"
 #include "dxf/corner_frame.h"
+#include "dxf/drawing_contents.h"
 #include "dxf/triangle_list.h"
 #include "facetor/facetor.h"
 
@@ -35,6 +36,8 @@ struct TrianglesByColor {
 struct AnyLayoutResult : Result {
   /// The lines read (text drawings) or group pairs read (binary drawings), for the summary.
   std::int32_t count = 0;
+  /// What the drawing holds, as far as it was read.
+  DrawingContents contents;
 };
 
 /// Reads a DXF drawing of any layout, text or binary, in one pass: the 3DFACEs, polyface and
@@ -42,9 +45,10 @@ struct AnyLayoutResult : Result {
 /// where their INSERTs stand and colors given by the face, its layer or its block reference;
 /// faces on layers that are off or frozen are left out. The corners are kept as `faces`' origin
 /// says: as read in single precision, or, when it is relative, read in double precision and
-/// kept relative to the first corner placed. Fails with BadGroupCode, CutPair, UnknownBlock, RecursiveBlock, TooManyTriangles
-/// (number: kMaxDrawingTriangles) or NoFaces, with the line (binary: the pair count and the byte
-/// offset) where it was found.
+/// kept relative to the first corner placed. Fails with BadGroupCode, CutPair, UnknownBlock,
+/// RecursiveBlock, TooManyTriangles (number: kMaxDrawingTriangles) or NoFaces (no triangle in
+/// model space; the contents say where its faces lay), with the line (binary: the pair count
+/// and the byte offset) where it was found.
 AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces);
 
 }  // namespace facetor

@@ -101,6 +101,14 @@ void BlockTable::finishCount(std::vector<CountFrame>& stack) {
   parent.countInsert(block, insertOf(at(parent.block).items[parent.item]));
 }
 
+std::uint64_t BlockTable::unplacedTriangles() const {
+  std::uint64_t triangles = 0;
+  for (const Block& block : blocks_) {
+    if (block.state != Block::State::Counted) triangles += block.ownTriangles;
+  }
+  return triangles;
+}
+
 void BlockTable::placeCopies(const InsertRecord& insert, std::int32_t color,
                              TrianglesByColor& out) const {
   const Vec& base = at(insert.block).base;

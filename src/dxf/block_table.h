@@ -81,6 +81,9 @@ class BlockTable {
   /// count toward the limit too).
   std::uint64_t expandedSize(std::int32_t block) const { return at(block).expanded; }
 
+  /// The triangles of the blocks that no insert counted so far reaches.
+  std::uint64_t unplacedTriangles() const;
+
   /// Places every copy of counted `insert` into `out`: its by-block faces take `color`.
   void placeCopies(const InsertRecord& insert, std::int32_t color, TrianglesByColor& out) const;
 

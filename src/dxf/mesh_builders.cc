@@ -50,7 +50,7 @@ bool PolylineMeshBuilder::finish(FaceSink& sink) {
 
 // Each face record of three or four vertex numbers (1 on; negative for an invisible edge, 0
 // for none) as a 3DFACE; a record with a number beyond the vertices is left out.
-bool PolylineMeshBuilder::addPolyfaceFaces(FaceSink& sink) const {
+bool PolylineMeshBuilder::addPolyfaceFaces(FaceSink& sink) {
   Corners corners;
   for (const MeshFace& face : faces_) {
     std::size_t index[4];
@@ -65,6 +65,7 @@ bool PolylineMeshBuilder::addPolyfaceFaces(FaceSink& sink) const {
       else
         index[used++] = static_cast<std::size_t>(magnitude - 1);
     }
+    if (usable && used < 3) edgesMet_ = true;
     if (!usable || used < 3) continue;
     for (int i = 0; i < used; ++i) corners.set(i, vertices_[index[i]].p);
     if (used == 3) corners.closeTriangle();

@@ -50,6 +50,8 @@ class PolylineMeshBuilder {
   std::size_t records() const { return vertices_.size() + faces_.size(); }
   /// Gives the faces of the open mesh to `sink` and closes it. False when `sink` refused one.
   bool finish(FaceSink& sink);
+  /// True once a polyface mesh had a face record of fewer than three vertices (an edge).
+  bool edgesMet() const { return edgesMet_; }
 
  private:
   struct Vertex {
@@ -62,10 +64,11 @@ class PolylineMeshBuilder {
     std::int32_t layer;
   };
 
-  bool addPolyfaceFaces(FaceSink& sink) const;
+  bool addPolyfaceFaces(FaceSink& sink);
   bool addPolygonFaces(FaceSink& sink) const;
 
   bool open_ = false;
+  bool edgesMet_ = false;
   Entity polyline_;
   std::vector<Vertex> vertices_;
   std::vector<MeshFace> faces_;

@@ -8,6 +8,7 @@
 #include "dxf/survey.h"
 #include "materials/aci_palette.h"
 #include "materials/pseudo_random.h"
+#include "platform/file_errors.h"
 #include "platform/native_path.h"
 #include "x3d/document.h"
 
@@ -18,12 +19,18 @@ namespace {
 // of a drawing of some 130 MB.
 constexpr std::size_t kDrawnCornerBudget = std::size_t{32} << 20;
 
+Result cantOpen(const std::string& dxfPath) {
+  Result result{Failure::CantOpenDxf, 0, 0};
+  result.system = whyUnreadable(dxfPath);
+  return result;
+}
+
 }  // namespace
 
 Result Conversion::open(const std::string& dxfPath, Reader reader, Scene scene) {
   dxfPath_ = dxfPath;
   if (reader == Reader::FixedLayout) {
-    if (!dxf_.open(dxfPath)) return {Failure::CantOpenDxf, 0, 0};
+    if (!dxf_.open(dxfPath)) return cantOpen(dxfPath);
     return survey(scene);
   }
   std::error_code error;
@@ -31,7 +38,7 @@ Result Conversion::open(const std::string& dxfPath, Reader reader, Scene scene) 
   if (std::filesystem::is_regular_file(nativePath(dxfPath), error)) {
     file = FileSource::open(dxfPath);
   }
-  if (file == nullptr) return {Failure::CantOpenDxf, 0, 0};
+  if (file == nullptr) return cantOpen(dxfPath);
   return readWhole(std::move(file), scene);
 }
 

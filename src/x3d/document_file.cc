@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_errors.h"
 #include "platform/native_path.h"
 
 #ifdef _WIN32
@@ -101,9 +102,15 @@ bool writable(const std::string& path) {
 
 DocumentFile::~DocumentFile() { discard(); }
 
+bool DocumentFile::failWith(int error, bool inFolder) {
+  if (error_ == SystemError::None) error_ = systemErrorOf(error, inFolder);
+  return false;
+}
+
 bool DocumentFile::open(const std::string& path) {
   discard();
   failed_ = false;
+  error_ = SystemError::None;
   destination_ = path;
   std::error_code error;
 #ifndef _WIN32
@@ -118,15 +125,15 @@ bool DocumentFile::open(const std::string& path) {
 #endif
   const fs::file_status status = fs::status(nativePath(destination_), error);
   const bool exists = fs::exists(status);
-  if (fs::is_directory(status)) return false;
+  if (fs::is_directory(status)) return failWith(EISDIR, false);
   // A device or a pipe takes the document as it comes.
   if (exists && !fs::is_regular_file(status)) return openInPlace();
-  if (exists && !writable(destination_)) return false;
+  if (exists && !writable(destination_)) return failWith(errno, false);
 
   [[maybe_unused]] StopSignalsHeld held;
   int fd = createTemporary(folderOf(destination_), temporaryPath_);
   // A file in a folder the user cannot write to: written in place, as it can be.
-  if (fd < 0) return exists && openInPlace();
+  if (fd < 0) return exists ? openInPlace() : failWith(errno, true);
 #ifndef _WIN32
   // The new file takes the place, and so the owner and permissions, of the one it replaces.
   // Where the owner cannot be kept (only root may give a file away), the permissions still are.
@@ -146,6 +153,7 @@ bool DocumentFile::open(const std::string& path) {
 #else
     ::close(fd);
 #endif
+    failWith(errno, false);
     std::remove(temporaryPath_.c_str());
     temporaryPath_.clear();
     return false;
@@ -155,36 +163,39 @@ bool DocumentFile::open(const std::string& path) {
 
 bool DocumentFile::openInPlace() {
   file_ = std::fopen(destination_.c_str(), "wb");
-  return file_ != nullptr;
+  return file_ != nullptr || failWith(errno, false);
 }
 
 bool DocumentFile::write(const char* data, std::size_t size) {
   if (file_ == nullptr || failed_) return false;
   failed_ = std::fwrite(data, 1, size, file_) != size;
+  if (failed_) failWith(errno, false);
   return !failed_;
 }
 
 bool DocumentFile::commit() {
   if (file_ == nullptr) return false;
-  bool written = std::fflush(file_) == 0 && !failed_;
+  bool written = !failed_ && (std::fflush(file_) == 0 || failWith(errno, false));
   if (written && replacesAtEnd()) {
     // On disk before its name replaces the old document's.
 #ifdef _WIN32
-    written = _commit(_fileno(file_)) == 0;
+    written = _commit(_fileno(file_)) == 0 || failWith(errno, false);
 #else
-    written = fsync(fileno(file_)) == 0;
+    written = fsync(fileno(file_)) == 0 || failWith(errno, false);
 #endif
   }
-  written = std::fclose(file_) == 0 && written;
+  written = (std::fclose(file_) == 0 || failWith(errno, false)) && written;
   file_ = nullptr;
   if (!replacesAtEnd()) return written;
   [[maybe_unused]] StopSignalsHeld held;
   if (written) {
 #ifdef _WIN32
     written =
-        MoveFileExA(temporaryPath_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        MoveFileExA(temporaryPath_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0 ||
+        failWith(EIO, true);
 #else
-    written = std::rename(temporaryPath_.c_str(), destination_.c_str()) == 0;
+    written =
+        std::rename(temporaryPath_.c_str(), destination_.c_str()) == 0 || failWith(errno, true);
 #endif
   }
   if (!written) std::remove(temporaryPath_.c_str());

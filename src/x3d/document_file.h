@@ -40,13 +40,19 @@ class DocumentFile : public ByteSink {
   /// Whether the document goes into a new file beside the destination.
   bool replacesAtEnd() const { return !temporaryPath_.empty(); }
 
+  /// Why open() or commit() returned false, or why a write failed: None until then.
+  SystemError error() const { return error_; }
+
  private:
   bool openInPlace();
+  // Notes the class of the error `errno` holds (see systemErrorOf) and returns false.
+  bool failWith(int error, bool inFolder);
 
   std::FILE* file_ = nullptr;
   std::string destination_;    // the file the document becomes
   std::string temporaryPath_;  // the new file, or empty when writing in place
   bool failed_ = false;
+  SystemError error_ = SystemError::None;
 };
 
 /// Removes the new file of the document being written, if any, so that a program stopped by a

@@ -1,0 +1,76 @@
+#include "dxf/drawing_contents.h"
+
+#include <algorithm>
+
+namespace facetor {
+namespace {
+
+std::string_view trimmed(std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  return name;
+}
+
+bool isTypeName(std::string_view name) {
+  if (name.empty() || name.size() > DrawingContents::kMaxTypeLength) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+}  // namespace
+
+void DrawingContents::entityStarts(std::string_view name) {
+  name = trimmed(name);
+  awaitingName_ = name == "SECTION";
+  if (awaitingName_ || name == "ENDSEC") {
+    inContent_ = true;
+    return;
+  }
+  if (!inContent_ || name == "EOF" || name == "BLOCK" || name == "ENDBLK" || name == "VERTEX" ||
+      name == "SEQEND") {
+    return;
+  }
+  ++entities_;
+  if (!isTypeName(name)) return;
+  const auto acis = std::find(kAcisTypes.begin(), kAcisTypes.end(), name);
+  if (acis != kAcisTypes.end()) ++acis_[static_cast<std::size_t>(acis - kAcisTypes.begin())];
+  // The type met last is the likeliest again: a drawing is mostly runs of one type.
+  if (!types_.empty() && types_[last_].type == name) {
+    ++types_[last_].count;
+    return;
+  }
+  auto known = std::find_if(types_.begin(), types_.end(),
+                            [&](const TypeCount& t) { return t.type == name; });
+  if (known == types_.end()) {
+    if (types_.size() == kMaxTypes) return;
+    known = types_.insert(types_.end(), TypeCount{std::string(name), 0});
+  }
+  ++known->count;
+  last_ = static_cast<std::size_t>(known - types_.begin());
+}
+
+void DrawingContents::sectionNamed(std::string_view name) {
+  name = trimmed(name);
+  awaitingName_ = false;
+  inContent_ = name != "HEADER" && name != "CLASSES" && name != "TABLES" && name != "OBJECTS" &&
+               name != "THUMBNAILIMAGE" && name != "ACDSDATA";
+}
+
+std::vector<TypeCount> DrawingContents::mostFrequent(std::size_t limit) const {
+  std::vector<TypeCount> sorted = types_;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TypeCount& a, const TypeCount& b) { return a.count > b.count; });
+  if (sorted.size() > limit) sorted.resize(limit);
+  return sorted;
+}
+
+std::vector<TypeCount> DrawingContents::acis() const {
+  std::vector<TypeCount> found;
+  for (std::size_t i = 0; i < kAcisTypes.size(); ++i) {
+    if (acis_[i] > 0) found.push_back({std::string(kAcisTypes[i]), acis_[i]});
+  }
+  return found;
+}
+
+}  // namespace facetor
