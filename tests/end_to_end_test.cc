@@ -101,7 +101,8 @@ TEST_F(EndToEnd, HelpAndVersionPrintAndExitBeforeAnyRun) {
 TEST_F(EndToEnd, WithoutDisplayEveryInterfaceFallsBackToTheConsole) {
   writeFile(dir.file("plate.dxf"), readFile(std::string(FACETOR_EXAMPLES) + "/plate.dxf"));
   const std::string folder = dir.path().string();
-  const std::string cannotOpen = "facetor: error: Can't open DXF file:\n\nmissing.dxf\n";
+  const std::string cannotOpen =
+      "facetor: error: Can't open DXF file:\n\nmissing.dxf\nno such file\n";
   const std::string noDisplay = "facetor: warning: no display can be opened; using the console\n";
   struct Case {
     std::vector<std::string> arguments;
@@ -152,7 +153,8 @@ TEST_F(EndToEnd, WithoutArgumentTheOpenPromptReadsStandardInput) {
   EXPECT_EQ(answered.err,
             "No such file: missing.dxf\nfacetor: error: Probably Not DXF file:\n"
             "Please check the file name/format!\n" +
-                std::filesystem::canonical(dir.path()).string() + "/notes.dxf line: 4\n");
+                std::filesystem::canonical(dir.path()).string() +
+                "/notes.dxf line: 4\nnot a DXF file\n");
 }
 
 // Stopped while the document is being written, the program removes the unfinished file: the

@@ -112,8 +112,9 @@ struct Row {
   // converts; the document is then the input's name with ".x3d" and holds `polygons`.
   std::string message;
   int polygons = 0;
-  bool unprivileged = false;  // as the user nobody when the test runs as root
-  const char* holds = "";     // a text the scene of the document holds
+  bool unprivileged = false;              // as the user nobody when the test runs as root
+  const char* holds = "";                 // a text the scene of the document holds
+  std::vector<std::string> options = {};  // before the input on the command line
 };
 
 struct HostileInputs : testing::ProgramCopy {
@@ -136,13 +137,10 @@ struct HostileInputs : testing::ProgramCopy {
     const std::map<std::string, std::string> before = contents(work);
     const std::string input = (work / row.input).string();
 
-    Outcome outcome = runProgram({exe,
-                                  {input},
-                                  work.string(),
-                                  capture.string(),
-                                  testing::Stdin::DevNull,
-                                  "",
-                                  row.unprivileged});
+    std::vector<std::string> arguments = row.options;
+    arguments.push_back(input);
+    Outcome outcome = runProgram({exe, arguments, work.string(), capture.string(),
+                                  testing::Stdin::DevNull, "", row.unprivileged});
     fs::permissions(work, fs::perms::owner_all, fs::perm_options::add);
     std::map<std::string, std::string> after = contents(work);
     expectDefaultSettings();
@@ -217,30 +215,76 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
     writeFile((w / name).string(), "an older document\r\n");
   };
 
+  // What the program adds after the fixed texts of its messages.
+  const std::string anyLayoutHint =
+      "\nthe reader of any layout converts it: --layout=any, or a READ_ANY_LAYOUT line in the "
+      "settings file";
+  const std::vector<std::string> anyLayout = {"--layout=any"};
+  DxfWriter plan;
+  plan.begin();
+  for (const auto& [type, count] : std::vector<std::pair<std::string, int>>{{"LINE", 12},
+                                                                            {"TEXT", 5},
+                                                                            {"CIRCLE", 3},
+                                                                            {"ARC", 2},
+                                                                            {"POINT", 1},
+                                                                            {"ELLIPSE", 1},
+                                                                            {"LWPOLYLINE", 1}}) {
+    for (int i = 0; i < count; ++i) plan.pair("0", type).pair("8", "0").pair("10", "1.5");
+  }
+  plan.end();
+  const std::string unplacedBlock = DxfWriter()
+                                        .pair("0", "SECTION")
+                                        .pair("2", "BLOCKS")
+                                        .pair("0", "BLOCK")
+                                        .pair("2", "UNUSED")
+                                        .face(3, kSquare)
+                                        .pair("0", "ENDBLK")
+                                        .pair("0", "ENDSEC")
+                                        .begin()
+                                        .pair("0", "LINE")
+                                        .end()
+                                        .text();
+  const std::string solids = DxfWriter()
+                                 .begin()
+                                 .pair("0", "3DSOLID")
+                                 .pair("1", "ACIS data")
+                                 .pair("0", "3DSOLID")
+                                 .pair("0", "REGION")
+                                 .pair("0", "LINE")
+                                 .end()
+                                 .text();
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
+
   rows = {
       {"a missing input", [](const fs::path&) {}, "missing",
-       "Can't open DXF file:\n\n@/missing.dxf"},
+       "Can't open DXF file:\n\n@/missing.dxf\nno such file"},
       {"a text without faces", file("notes.dxf", "Just a note,\r\nno drawing.\r\n"), "notes.dxf",
-       "Probably Not DXF file:\nPlease check the file name/format!\n@/notes.dxf line: 4"},
+       "Probably Not DXF file:\nPlease check the file name/format!\n@/notes.dxf line: 4\n"
+       "not a DXF file"},
       {"a face without its color code",
        file("nocolor.dxf",
             DxfWriter().begin().pair("0", "3DFACE").pair("8", "0").pair("10", "0.0").end().text()),
-       "nocolor", "Wrong DXF Color Code\nShould be 62 but 10\n@/nocolor.dxf line 9"},
+       "nocolor",
+       "Wrong DXF Color Code\nShould be 62 but 10\n@/nocolor.dxf line 9" + anyLayoutHint},
       {"a color above 255",
        file("bright.dxf", DxfWriter().begin().face(1, kSquare).face(300, kSquare).end().text()),
-       "bright.dxf", "Beyond Color Index limitation 255 < 300\n@/bright.dxf line 40"},
+       "bright.dxf",
+       "Beyond Color Index limitation 255 < 300\n@/bright.dxf line 40" + anyLayoutHint},
       {"more than 256 colors", file("many.dxf", tooManyColors.text()), "many.dxf",
-       "Beyond Color Count limitation 256 < 257\n@/many.dxf line 7690"},
+       "Beyond Color Count limitation 256 < 257\n@/many.dxf line 7690" + anyLayoutHint},
       {"an empty file", file("empty.dxf", ""), "empty.dxf",
-       "Probably Not DXF file:\nPlease check the file name/format!\n@/empty.dxf line: 2"},
+       "Probably Not DXF file:\nPlease check the file name/format!\n@/empty.dxf line: 2\n"
+       "an empty file"},
       {"binary garbage with NUL bytes", file("garbage.dxf", garbage(64)), "garbage.dxf",
-       "Probably Not DXF file:\nPlease check the file name/format!\n@/garbage.dxf line: 66"},
+       "Probably Not DXF file:\nPlease check the file name/format!\n@/garbage.dxf line: 66\n"
+       "not a DXF file"},
       {"a single line of 50 MB",
        [](const fs::path& w) { writeLongLine((w / "long.dxf").string()); }, "long.dxf",
        "Probably Not DXF file:\nPlease check the file name/format!\n@/long.dxf line: 2"},
       {"a color index beyond the integer range",
        file("huge.dxf", DxfWriter().begin().rawFace("62", "99999999999", kUnitValues).end().text()),
-       "huge.dxf", "Beyond Color Index limitation 255 < 2147483647\n@/huge.dxf line 10"},
+       "huge.dxf",
+       "Beyond Color Index limitation 255 < 2147483647\n@/huge.dxf line 10" + anyLayoutHint},
       {"a group code 2^32 above 62",
        file("wrap.dxf", DxfWriter()
                             .begin()
@@ -249,15 +293,16 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
                             .pair("4294967358", "1")
                             .end()
                             .text()),
-       "wrap.dxf", "Wrong DXF Color Code\nShould be 62 but 2147483647\n@/wrap.dxf line 9"},
+       "wrap.dxf",
+       "Wrong DXF Color Code\nShould be 62 but 2147483647\n@/wrap.dxf line 9" + anyLayoutHint},
       {"a folder as the input", [](const fs::path& w) { fs::create_directory(w / "folder.dxf"); },
-       "folder.dxf", "Can't open DXF file:\n\n@/folder.dxf"},
+       "folder.dxf", "Can't open DXF file:\n\n@/folder.dxf\na folder, not a file"},
       {"an unreadable input",
        [](const fs::path& w) {
          writeFile((w / "plate.dxf").string(), plate());
          fs::permissions(w / "plate.dxf", fs::perms::none);
        },
-       "plate.dxf", "Can't open DXF file:\n\n@/plate.dxf", 0, true},
+       "plate.dxf", "Can't open DXF file:\n\n@/plate.dxf\npermission denied on the file", 0, true},
       {"an output folder that is not writable",
        [](const fs::path& w) {
          writeFile((w / "plate.dxf").string(), plate());
@@ -267,20 +312,23 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
        },
        "plate.dxf",
        "Can't write X3D file!\nPerhaps specified file already exists and write protected\n\n"
-       "@/plate.x3d",
+       "@/plate.x3d\npermission denied on its folder",
        0, true},
       // A double quote ends the path, so that a whole quoted command line works.
       {"a double quote in the name", file("say \"hi\".dxf", plate()), "say \"hi\".dxf",
-       "Can't open DXF file:\n\n@/say .dxf"},
+       "Can't open DXF file:\n\n@/say .dxf\nno such file"},
+      // The reader of any layout takes the missing corners for 0.
       {"a file cut in the middle of a face", file("cut.dxf", cutInAFace), "cut.dxf",
-       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> @/cut.dxf line 21"},
+       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> @/cut.dxf line 21" +
+           anyLayoutHint},
       {"a file cut in the middle of a face, over an older document",
        [&](const fs::path& w) {
          writeFile((w / "cut.dxf").string(), cutInAFace);
          olderDocument(w, "cut.x3d");
        },
        "cut.dxf",
-       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> @/cut.dxf line 21"},
+       "Wrong COORDS + VERTICES Combination!\nxyz 1|2|3*10 + vert 0|1|2|3 <> @/cut.dxf line 21" +
+           anyLayoutHint},
       // A read at the end of the file keeps the last line, so the missing color line reads as
       // 62, and so does every missing corner line.
       {"a file cut after the color code", file("cut62.dxf", firstLines(plate(), 9)), "cut62.dxf",
@@ -296,8 +344,23 @@ TEST_F(HostileInputs, EndInAMessageOrAConversionAndWriteNothingElse) {
        },
        "plate.dxf",
        "Can't write X3D file!\nPerhaps specified file already exists and write protected\n\n"
-       "@/plate.x3d",
+       "@/plate.x3d\npermission denied on the file",
        0, true},
+      {"a PNG image named .dxf", file("image.dxf", png), "image.dxf",
+       "Probably Not DXF file:\nPlease check the file name/format!\n@/image.dxf line: 4\n"
+       "not a DXF file"},
+      {"a 2D plan", file("plan.dxf", plan.text()), "plan.dxf",
+       "Probably Not DXF file:\nPlease check the file name/format!\n@/plan.dxf line: 158\n"
+       "12 LINE, 5 TEXT, 3 CIRCLE, 2 ARC, 1 POINT and 2 more; no 3D faces"},
+      {"faces only in a block that nothing places", file("block.dxf", unplacedBlock), "block.dxf",
+       "No 3DFACE, polyface or polygon mesh in DXF file:\n@/block.dxf line 52\n"
+       "no triangle in model space: faces in blocks that nothing places",
+       0, false, "", anyLayout},
+      {"ACIS solids only", file("solids.dxf", solids), "solids.dxf",
+       "No 3DFACE, polyface or polygon mesh in DXF file:\n@/solids.dxf line 18\n"
+       "2 3DSOLID, 1 REGION, 1 LINE; no 3D faces\n"
+       "left out: 2 3DSOLID, 1 REGION (ACIS solids and surfaces, which facetor does not read)",
+       0, false, "", anyLayout},
 
       {"blanks, &, ', < and > in the name", file("my plate & co's <best>.dxf", plate()),
        "my plate & co's <best>.dxf", "", 2},

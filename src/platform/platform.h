@@ -29,7 +29,6 @@ struct FilePrompt {
   const char* defaultExtension;
 };
 
-
 /// Everything the conversion needs of the platform it runs on. Everything above this seam is
 /// portable and behaves the same on every platform.
 class Platform {
@@ -59,6 +58,12 @@ class Platform {
   /// Puts the thread's locale to the one the conversion expects; nothing where the platform
   /// has no thread locales.
   virtual void setThreadLocale() = 0;
+
+  /// Whether a failure's message goes on, after its fixed text, with why it failed: the
+  /// system's reason for a file it could not open or write, what the drawing is or holds, and
+  /// whether the reader of any layout would convert it. The Windows program's messages keep
+  /// their fixed texts alone.
+  virtual bool explainsFailures() const { return false; }
 };
 
 /// The platform this program was built for.

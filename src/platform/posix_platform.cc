@@ -72,6 +72,7 @@ class PosixPlatform : public Platform {
 
   bool caseSensitivePaths() const override { return true; }
   void setThreadLocale() override {}
+  bool explainsFailures() const override { return true; }
 
  private:
   std::unique_ptr<GtkDialogs> dialogs_;

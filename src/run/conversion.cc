@@ -55,6 +55,7 @@ Result Conversion::readWhole(std::unique_ptr<ByteSource> source, Scene scene) {
   held_->origin.relative = scene == Scene::AsDrawn;
   AnyLayoutResult read = readAnyLayout(std::move(source), *held_);
   heldLineCount_ = read.count;
+  contents_ = std::move(read.contents);
   surveyed_ = read ? HeldTriangles::colorsOf(*held_) : std::vector<std::int32_t>();
   if (!read) held_.reset();
   return read;

@@ -40,6 +40,9 @@ class Conversion {
   ConversionResult write(ByteSink& out, const ConversionOptions& options);
 
   const ColorTable& colors() const { return colors_; }
+  /// What the reader of any layout found in the drawing besides its triangles, after open()
+  /// with it, converted or refused; nothing with the fixed reader.
+  const DrawingContents& contents() const { return contents_; }
 
   /// The bytes the survey's index of the faces may take; set before open(). Past it, and
   /// with a budget of 0, every pass reads the whole drawing.
@@ -58,6 +61,7 @@ class Conversion {
   CornerBox surveyedBox_;
   std::unique_ptr<TrianglesByColor> held_;  // the triangles of a drawing read whole
   std::int32_t heldLineCount_ = 0;
+  DrawingContents contents_;
   ColorTable colors_;
 };
 

@@ -29,9 +29,9 @@ std::string composeReport(std::string_view text1, std::string_view text2, std::i
 
 int showReport(Platform& platform, IconKind icon, std::string_view text1, std::string_view text2,
                std::int32_t number1, std::string_view text3, std::string_view text4,
-               std::int32_t number2) {
-  return platform.messageBox(icon, composeReport(text1, text2, number1, text3, text4, number2),
-                             std::string(kCaption));
+               std::int32_t number2, std::string_view notes) {
+  std::string text = composeReport(text1, text2, number1, text3, text4, number2);
+  return platform.messageBox(icon, text.append(notes), std::string(kCaption));
 }
 
 Message failureMessage(const Result& result, std::string_view dxfPath, std::string_view x3dPath) {
@@ -84,9 +84,9 @@ Message failureMessage(const Result& result, std::string_view dxfPath, std::stri
 }
 
 int reportFailure(Platform& platform, const Result& result, std::string_view dxfPath,
-                  std::string_view x3dPath) {
+                  std::string_view x3dPath, std::string_view notes) {
   Message message = failureMessage(result, dxfPath, x3dPath);
-  return platform.messageBox(message.icon, message.text, std::string(kCaption));
+  return platform.messageBox(message.icon, message.text.append(notes), std::string(kCaption));
 }
 
 std::string describe(const Result& result, std::string_view dxfPath) {

@@ -67,6 +67,40 @@ inline constexpr std::string_view kLineColon = " line: ";
 inline constexpr std::string_view kByte = " byte ";
 }  // namespace msg
 
+/// The lines a message adds after its fixed text, each on a line of its own: why a failure
+/// happened (where the platform explains failures) and what the reader of any layout left out
+/// (everywhere). Fixed English texts, not the system's translated ones.
+namespace why {
+// The drawing could not be opened.
+inline constexpr std::string_view kNoSuchFile = "no such file";
+inline constexpr std::string_view kIsFolder = "a folder, not a file";
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+inline constexpr std::string_view kFileDenied = "permission denied on the file";
+inline constexpr std::string_view kFolderDenied = "permission denied on its folder";
+// The document could not be written (and kIsFolder, kFileDenied, kFolderDenied).
+inline constexpr std::string_view kNoSuchFolder = "no such folder";
+inline constexpr std::string_view kDiskFull = "the disk is full";
+inline constexpr std::string_view kWriteFailed = "a write failed";
+// What the drawing is, or holds, or would need.
+inline constexpr std::string_view kNotDxf = "not a DXF file";
+inline constexpr std::string_view kEmptyFile = "an empty file";
+inline constexpr std::string_view kNoEntities = "no entities";
+inline constexpr std::string_view kMore = " more";  // "and 17 more"
+inline constexpr std::string_view kNo3dFaces = "; no 3D faces";
+inline constexpr std::string_view kAnyLayoutHint =
+    "the reader of any layout converts it: --layout=any, or a READ_ANY_LAYOUT line in the "
+    "settings file";
+// What the reader of any layout left out.
+inline constexpr std::string_view kNoTriangle = "no triangle in model space";
+inline constexpr std::string_view kInUnplacedBlocks = "faces in blocks that nothing places";
+inline constexpr std::string_view kOnHiddenLayers = "faces on layers that are off or frozen";
+inline constexpr std::string_view kInPaperSpace = "faces in paper space";
+inline constexpr std::string_view kEdgeRecords = "polyface records without a face (edges)";
+inline constexpr std::string_view kLeftOut = "left out: ";
+inline constexpr std::string_view kAcis =
+    " (ACIS solids and surfaces, which facetor does not read)";
+}  // namespace why
+
 /// Composes a message: `text1`, `text2`, then `number1` and a line feed when `number1` is not 0,
 /// then `text3`, `text4`, then `number2` when it is not 0. Nothing else is added, and nothing is
 /// cut, whatever the length of the texts.
@@ -81,14 +115,15 @@ struct Message {
 };
 Message failureMessage(const Result& result, std::string_view dxfPath, std::string_view x3dPath);
 
-/// Composes a message as composeReport does and shows it in a modal box with the caption of
-/// every box. Returns the box's result: kIdOk, or 0 when no box could be shown.
+/// Composes a message as composeReport does, adds `notes` (lines each after a line feed, or
+/// nothing) and shows it in a modal box with the caption of every box. Returns the box's
+/// result: kIdOk, or 0 when no box could be shown.
 int showReport(Platform& platform, IconKind icon, std::string_view text1, std::string_view text2,
                std::int32_t number1, std::string_view text3, std::string_view text4,
-               std::int32_t number2);
+               std::int32_t number2, std::string_view notes = {});
 
-/// Shows the message of a failed conversion step.
+/// Shows the message of a failed conversion step, and after it `notes`.
 int reportFailure(Platform& platform, const Result& result, std::string_view dxfPath,
-                  std::string_view x3dPath);
+                  std::string_view x3dPath, std::string_view notes = {});
 
 }  // namespace facetor

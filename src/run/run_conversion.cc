@@ -5,6 +5,7 @@
 
 #include "dxf/line_reader.h"
 #include "run/conversion.h"
+#include "run/failure_notes.h"
 #include "run/paths.h"
 #include "run/prompts.h"
 #include "run/report.h"
@@ -17,28 +18,31 @@ int saveDocument(Platform& platform, Conversion& conversion, const ConversionOpt
                  const std::string& dxfPath, const std::string& x3dPath) {
   // Replacing the output would destroy the drawing when it is the drawing itself.
   if (sameFile(dxfPath, x3dPath)) {
-    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kOutputIsInput, 0, x3dPath,
-               "", 0);
+    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kOutputIsInput, 0, x3dPath, "",
+               0);
     return -1;
   }
   DocumentFile output;
   if (!output.open(x3dPath)) {
-    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kWriteProtected, 0, x3dPath,
-               "", 0);
+    showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kWriteProtected, 0, x3dPath, "",
+               0, outputNotes(platform, output.error()));
     return -1;
   }
   ConversionOptions clocked = options;
   clocked.localTime = [&platform] { return platform.localTime(); };
   ConversionResult written = conversion.write(output, clocked);
   if (written && !output.commit()) written.failure = Failure::WriteFailed;
+  if (written.failure == Failure::WriteFailed) written.system = output.error();
   if (!written) {
     output.discard();
-    reportFailure(platform, written, dxfPath, x3dPath);
+    reportFailure(platform, written, dxfPath, x3dPath,
+                  failureNotes(platform, written, conversion, dxfPath, options.reader));
     return -1;
   }
 
   // The document is complete on disk while the report is on screen.
-  showReport(platform, IconKind::Information, msg::kCompleted, dxfPath, 0, "    \n", x3dPath, 0);
+  showReport(platform, IconKind::Information, msg::kCompleted, dxfPath, 0, "    \n", x3dPath, 0,
+             completionNotes(conversion.contents()));
   return 0;
 }
 
@@ -70,7 +74,8 @@ int runConversion(Platform& platform, std::string_view commandLine, const Reader
 
   Conversion conversion;
   if (Result opened = conversion.open(dxfPath, reader, scene); !opened) {
-    reportFailure(platform, opened, dxfPath, x3dPath);
+    reportFailure(platform, opened, dxfPath, x3dPath,
+                  failureNotes(platform, opened, conversion, dxfPath, reader));
     return -1;
   }
   // The only seeding of the run: random materials depend on the second the run started in.

@@ -44,6 +44,7 @@ class FakePlatform : public Platform {
   LocalTime localTime() override { return time; }
   bool caseSensitivePaths() const override { return caseSensitive; }
   void setThreadLocale() override { ++localeCalls; }
+  bool explainsFailures() const override { return explains; }
 
   // The script and the record.
   std::string modulePath = "facetor.exe";
@@ -52,6 +53,7 @@ class FakePlatform : public Platform {
   LocalTime time{2024, 6, 15, 10, 15, 30};
   bool caseSensitive = true;
   int localeCalls = 0;
+  bool explains = false;  // as the Windows program: fixed texts alone
   std::vector<Box> boxes;
   std::vector<Prompt> prompts;
 };
