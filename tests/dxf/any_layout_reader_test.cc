@@ -475,5 +475,88 @@ TEST(AnyLayoutReaderTest, NestedArraysBeyondTheLimitAreRefusedBeforeTheyAreBuilt
   EXPECT_EQ(reading.triangles, 1'000'000);
 }
 
+// A drawing whose faces give no triangle in model space is refused as one without faces, and
+// the contents say where they lay.
+TEST(AnyLayoutReaderTest, DrawingsWithoutATriangleInModelSpaceSayWhereTheirFacesLay) {
+  const Point p{1, 0, 0}, q{0, 1, 0}, r{0, 0, 1};
+  const Pairs layers = layerTable(layer("OFF", -3) + layer("FROZEN", 4, 1));
+  const Pairs edges = Pairs{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}} +
+                      Pairs{{0, "VERTEX"}, {8, "0"}, {70, "192"}, {10, "0"}, {20, "0"}, {30, "0"}} +
+                      Pairs{{0, "VERTEX"}, {8, "0"}, {70, "192"}, {10, "1"}, {20, "0"}, {30, "0"}} +
+                      Pairs{{0, "VERTEX"}, {8, "0"}, {70, "128"}, {71, "1"}, {72, "2"}} +
+                      Pairs{{0, "SEQEND"}};
+  const Pairs unit = blocks(block("UNIT", {0, 0, 0}, face("0", {p, q, r}, {{62, "1"}})));
+  struct Row {
+    const char* name;
+    Pairs drawing;
+    FacesLeftOut expected;
+  };
+  auto leftOut = [](bool blocks, bool hidden, bool paper, bool edgeRecords) {
+    FacesLeftOut out;
+    out.inUnplacedBlocks = blocks;
+    out.onHiddenLayers = hidden;
+    out.inPaperSpace = paper;
+    out.edgeRecords = edgeRecords;
+    return out;
+  };
+  const std::vector<Row> rows = {
+      {"a block that nothing places", unit + entities({}), leftOut(true, false, false, false)},
+      {"a block placed only in paper space",
+       unit + entities(insert("UNIT", "0", {0, 0, 0}, {{67, "1"}})),
+       leftOut(true, false, false, false)},
+      {"faces on a layer that is off and on a frozen one",
+       layers + entities(face("OFF", {p, q, r}) + face("FROZEN", {p, q, r})),
+       leftOut(false, true, false, false)},
+      {"a block placed on a frozen layer",
+       layers + unit + entities(insert("UNIT", "FROZEN", {0, 0, 0})),
+       leftOut(false, true, false, false)},
+      {"a block whose faces lie on a layer that is off",
+       layers + blocks(block("HID", {0, 0, 0}, face("OFF", {p, q, r}))) +
+           entities(insert("HID", "0", {0, 0, 0})),
+       leftOut(false, true, false, false)},
+      {"a face in paper space", entities(face("0", {p, q, r}, {{67, "1"}})),
+       leftOut(false, false, true, false)},
+      {"a polyface mesh of edges", entities(edges), leftOut(false, false, false, true)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reading reading = read(row.drawing);
+    EXPECT_EQ(reading.result.failure, Failure::NoFaces);
+    EXPECT_EQ(reading.triangles, 0);
+    const DrawingContents& contents = reading.result.contents;
+    EXPECT_TRUE(contents.facesMet);
+    EXPECT_EQ(contents.leftOut.inUnplacedBlocks, row.expected.inUnplacedBlocks);
+    EXPECT_EQ(contents.leftOut.onHiddenLayers, row.expected.onHiddenLayers);
+    EXPECT_EQ(contents.leftOut.inPaperSpace, row.expected.inPaperSpace);
+    EXPECT_EQ(contents.leftOut.edgeRecords, row.expected.edgeRecords);
+  }
+}
+
+// The entities of model space, paper space and blocks are counted by type, those of tables and
+// objects are not, and ACIS entities on their own; a converted drawing keeps the count too.
+TEST(AnyLayoutReaderTest, EntitiesAreCountedByType) {
+  const Point p{1, 0, 0}, q{0, 1, 0}, r{0, 0, 1};
+  const Pairs drawing =
+      layerTable(layer("A", 1) + layer("B", 2)) +
+      blocks(block("UNIT", {0, 0, 0}, Pairs{{0, "LINE"}} + Pairs{{0, "3DSOLID"}, {1, "data"}})) +
+      entities(Pairs{{0, "LINE"}, {8, "0"}, {67, "1"}} + Pairs{{0, "LINE"}, {8, "0"}} +
+               Pairs{{0, "SURFACE"}} + Pairs{{0, "3DSOLID"}} + face("0", {p, q, r}) +
+               Pairs{{0, "  TEXT\t"}} + Pairs{{0, "bad name"}}) +
+      Pairs{{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {0, "ENDSEC"}, {0, "EOF"}};
+  Reading reading = read(drawing);
+  ASSERT_TRUE(reading.result);
+  const DrawingContents& contents = reading.result.contents;
+  EXPECT_EQ(contents.entities(), 9);  // "bad name" is counted, not named
+  std::vector<std::string> named;
+  for (const TypeCount& t : contents.mostFrequent(10)) {
+    named.push_back(t.type + " " + std::to_string(t.count));
+  }
+  EXPECT_EQ(named,
+            (std::vector<std::string>{"LINE 3", "3DSOLID 2", "SURFACE 1", "3DFACE 1", "TEXT 1"}));
+  std::vector<std::string> acis;
+  for (const TypeCount& t : contents.acis()) acis.push_back(t.type + " " + std::to_string(t.count));
+  EXPECT_EQ(acis, (std::vector<std::string>{"3DSOLID 2", "SURFACE 1"}));
+}
+
 }  // namespace
 }  // namespace facetor

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -227,6 +228,36 @@ TEST(ConversionTest, BytesInMemoryConvertAsTheirFile) {
       EXPECT_GT(file.line, 0);
     }
     EXPECT_TRUE(fromMemory.text == fromFile.text);  // no dump of large documents
+  }
+}
+
+// A drawing that cannot be opened comes back with the class of the system's reason, whichever
+// reader was asked for.
+TEST(ConversionTest, DrawingsThatCannotBeOpenedSayWhy) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder.dxf"));
+  writeFile(dir.file("file.dxf"), "0\r\nEOF\r\n");
+  struct Row {
+    std::string path;
+    SystemError expected;
+  };
+  const Row rows[] = {
+      {dir.file("missing.dxf"), SystemError::NoSuchFile},
+      {dir.file("missing/a.dxf"), SystemError::NoSuchFile},
+      {dir.file("file.dxf/a.dxf"), SystemError::NoSuchFile},  // a file on the way
+      {dir.file("folder.dxf"), SystemError::IsFolder},
+#ifndef _WIN32
+      {"/dev/null", SystemError::NotRegularFile},
+#endif
+  };
+  for (const Reader reader : {Reader::FixedLayout, Reader::AnyLayout}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.path);
+      std::string document;
+      const ConversionResult result = convert(row.path, reader, document);
+      EXPECT_EQ(result.failure, Failure::CantOpenDxf);
+      EXPECT_EQ(result.system, row.expected);
+    }
   }
 }
 

@@ -153,24 +153,29 @@ TEST_F(RunConversionTest, OutputThatCannotBeWrittenIsReported) {
     const char* name;
     std::string output;  // the Save prompt's answer
     std::string message;
+    std::string reason;  // added where the platform explains failures
   };
   const Row rows[] = {
-      {"a folder of that name", dir.file("folder.x3d"), cantOpen},
-      {"a missing folder", dir.file("missing/out.x3d"), cantOpen},
-      {"the input itself", input, "Can't write X3D file!\nIt is the DXF file being converted\n\n"},
-      {"a full disk", dir.file("full.x3d"), fullDisk},
+      {"a folder of that name", dir.file("folder.x3d"), cantOpen, "\na folder, not a file"},
+      {"a missing folder", dir.file("missing/out.x3d"), cantOpen, "\nno such folder"},
+      {"the input itself", input, "Can't write X3D file!\nIt is the DXF file being converted\n\n",
+       ""},
+      {"a full disk", dir.file("full.x3d"), fullDisk, "\nthe disk is full"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    if (row.message == fullDisk && !haveFullDevice) continue;
-    FakePlatform fake;
-    fake.modulePath = platform.modulePath;
-    fake.answers = {input, row.output};
-    EXPECT_EQ(runConversion(fake, ""), -1);
-    ASSERT_EQ(fake.boxes.size(), 1u);  // no completion report
-    EXPECT_EQ(fake.boxes[0].icon, IconKind::Error);
-    EXPECT_EQ(fake.boxes[0].text, row.message + row.output);
-    EXPECT_EQ(readFile(input), drawing);
+  for (const bool explains : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (explains ? ", explained" : ""));
+      if (row.message == fullDisk && !haveFullDevice) continue;
+      FakePlatform fake;
+      fake.modulePath = platform.modulePath;
+      fake.explains = explains;
+      fake.answers = {input, row.output};
+      EXPECT_EQ(runConversion(fake, ""), -1);
+      ASSERT_EQ(fake.boxes.size(), 1u);  // no completion report
+      EXPECT_EQ(fake.boxes[0].icon, IconKind::Error);
+      EXPECT_EQ(fake.boxes[0].text, row.message + row.output + (explains ? row.reason : ""));
+      EXPECT_EQ(readFile(input), drawing);
+    }
   }
 }
 
@@ -349,13 +354,25 @@ TEST_F(RunConversionTest, MarkersAndChoicesPickTheReaderAndThePalette) {
   const std::vector<Row> rows = {
       {"no markers: the fixed reader refuses", header + section, {}, false, ""},
       {"the reader's marker, without the header",
-       "READ_ANY_LAYOUT\r\n" + section, {}, true, "diffuseColor='.9 0 0'"},
-      {"both markers", "READ_ANY_LAYOUT\r\nACI_PALETTE\r\n" + header + section, {}, true,
+       "READ_ANY_LAYOUT\r\n" + section,
+       {},
+       true,
+       "diffuseColor='.9 0 0'"},
+      {"both markers",
+       "READ_ANY_LAYOUT\r\nACI_PALETTE\r\n" + header + section,
+       {},
+       true,
        "diffuseColor='1. 0. 0.'"},
-      {"the command line wins", "READ_ANY_LAYOUT\r\n" + section,
-       {Reader::FixedLayout, Palette::StandardIndex, {}}, false, ""},
-      {"the command line alone", header + section, {Reader::AnyLayout, Palette::StandardIndex, {}},
-       true, "diffuseColor='1. 0. 0.'"},
+      {"the command line wins",
+       "READ_ANY_LAYOUT\r\n" + section,
+       {Reader::FixedLayout, Palette::StandardIndex, {}},
+       false,
+       ""},
+      {"the command line alone",
+       header + section,
+       {Reader::AnyLayout, Palette::StandardIndex, {}},
+       true,
+       "diffuseColor='1. 0. 0.'"},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
