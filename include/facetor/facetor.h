@@ -191,7 +191,8 @@ ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view 
 
 /// The text the facetor program shows for a failed result of the drawing at `dxfPath`: what
 /// went wrong, the number and the line where it was found, over a few lines. Empty for a
-/// result that did not fail.
+/// result that did not fail. (The program may go on with lines of its own: why, in the words
+/// of `system`, and where the faces of a drawing without a triangle lay.)
 std::string describe(const Result& result, std::string_view dxfPath);
 
 }  // namespace facetor
