@@ -22,6 +22,14 @@ bool isTypeName(std::string_view name) {
 
 void DrawingContents::entityStarts(std::string_view name) {
   name = trimmed(name);
+  // The type counted last is the likeliest again: a drawing is mostly runs of one type.
+  if (inContent_ && !types_.empty() && types_[last_].type == name) {
+    ++types_[last_].count;
+    ++entities_;
+    if (lastAcis_ < acis_.size()) ++acis_[lastAcis_];
+    awaitingName_ = false;
+    return;
+  }
   awaitingName_ = name == "SECTION";
   if (awaitingName_ || name == "ENDSEC") {
     inContent_ = true;
@@ -33,13 +41,9 @@ void DrawingContents::entityStarts(std::string_view name) {
   }
   ++entities_;
   if (!isTypeName(name)) return;
-  const auto acis = std::find(kAcisTypes.begin(), kAcisTypes.end(), name);
-  if (acis != kAcisTypes.end()) ++acis_[static_cast<std::size_t>(acis - kAcisTypes.begin())];
-  // The type met last is the likeliest again: a drawing is mostly runs of one type.
-  if (!types_.empty() && types_[last_].type == name) {
-    ++types_[last_].count;
-    return;
-  }
+  const auto acis = static_cast<std::size_t>(std::find(kAcisTypes.begin(), kAcisTypes.end(), name) -
+                                             kAcisTypes.begin());
+  if (acis < acis_.size()) ++acis_[acis];
   auto known = std::find_if(types_.begin(), types_.end(),
                             [&](const TypeCount& t) { return t.type == name; });
   if (known == types_.end()) {
@@ -48,6 +52,7 @@ void DrawingContents::entityStarts(std::string_view name) {
   }
   ++known->count;
   last_ = static_cast<std::size_t>(known - types_.begin());
+  lastAcis_ = acis;
 }
 
 void DrawingContents::sectionNamed(std::string_view name) {

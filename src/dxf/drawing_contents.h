@@ -61,7 +61,8 @@ class DrawingContents {
  private:
   std::vector<TypeCount> types_;
   std::array<std::int64_t, kAcisTypes.size()> acis_{};
-  std::size_t last_ = 0;  // the type counted last
+  std::size_t last_ = 0;      // the type counted last
+  std::size_t lastAcis_ = 0;  // its place in kAcisTypes, or past the end
   std::int64_t entities_ = 0;
   bool inContent_ = true;  // in a section of entities or blocks, or in no section
   bool awaitingName_ = false;

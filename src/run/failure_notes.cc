@@ -81,7 +81,7 @@ std::string drawingNotes(const Result& read, const DrawingContents& contents, bo
   if (contents.facesMet) {
     addLine(notes, noTriangle(contents.leftOut));
   } else if (explain) {
-    if (read.line <= 1) {
+    if (read.line <= 1 && read.byteOffset < 0) {
       addLine(notes, why::kEmptyFile);
     } else if (contents.entities() == 0) {
       addLine(notes, why::kNoEntities);
