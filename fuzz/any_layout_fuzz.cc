@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces);
   const bool binary = bytes.starts_with(facetor::kBinaryDxfSentinel);
   FACETOR_FUZZ_CHECK(read.count >= 0);
+  // The entity counts stay small whatever the drawing.
+  FACETOR_FUZZ_CHECK(read.contents.mostFrequent(SIZE_MAX).size() <=
+                     facetor::DrawingContents::kMaxTypes);
+  FACETOR_FUZZ_CHECK(read.contents.entities() <= read.count);
   if (!read) {
     FACETOR_FUZZ_CHECK(ownFailure(read.failure));
     FACETOR_FUZZ_CHECK(read.line >= 0);
@@ -62,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
   }
   FACETOR_FUZZ_CHECK(kept == faces.triangles);
+  FACETOR_FUZZ_CHECK(kept > 0);  // a drawing without a triangle is refused
   FACETOR_FUZZ_CHECK(kept <= facetor::kMaxDrawingTriangles);
   FACETOR_FUZZ_CHECK(faces.byColor[0].size() == 0);
 
