@@ -59,9 +59,10 @@ void FaceIndex::keepCorners(std::int64_t mostFaces) {
 void FaceIndex::dropCorners() {
   cornersKept_ = false;
   std::vector<FaceCorners>().swap(corners_);
+  std::vector<FaceCorners>().swap(laterCorners_);
 }
 
-void FaceIndex::append(const FaceIndex& later, const std::size_t* colorId, std::int32_t lines) {
+void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_t lines) {
   if (!later.building_) drop();
   if (!later.cornersKept_) dropCorners();
   later.forEach([&](std::size_t laterColorId, std::int64_t position, std::int32_t line) {
@@ -69,11 +70,11 @@ void FaceIndex::append(const FaceIndex& later, const std::size_t* colorId, std::
     return building_;
   });
   if (!cornersKept_) return;
-  if (corners_.capacity() - corners_.size() < later.corners_.size()) {
+  if (!laterCorners_.empty() || !later.laterCorners_.empty()) {
     dropCorners();
     return;
   }
-  corners_.insert(corners_.end(), later.corners_.begin(), later.corners_.end());
+  laterCorners_ = std::move(later.corners_);
 }
 
 void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
@@ -82,7 +83,7 @@ void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,
   if (!building_) return;
   std::int64_t faces = 0;
   for (std::int64_t count : faceCounts_) faces += count;
-  if (cornersKept_ && static_cast<std::int64_t>(corners_.size()) != faces) dropCorners();
+  if (cornersKept_ && static_cast<std::int64_t>(corners().size()) != faces) dropCorners();
   building_ = false;
   usable_ = true;
   endLine_ = endLine;

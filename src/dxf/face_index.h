@@ -53,7 +53,7 @@ class FaceIndex {
   void keepCorners(std::int64_t mostFaces = -1);
   /// The corners of the face added last, every value read as a number.
   void addCorners(const FaceCorners& corners) {
-    if (cornersKept_ && corners_.size() < corners_.capacity()) {
+    if (cornersKept_ && corners_.size() < corners_.capacity() && laterCorners_.empty()) {
       corners_.push_back(corners);
     } else {
       dropCorners();
@@ -63,12 +63,19 @@ class FaceIndex {
   void dropCorners();
   /// Adds the faces of `later`, the index being built of the drawing's later part by a scan
   /// that counted its lines from line `lines` on, whose colors have the color ids
-  /// `colorId` here; with their corners while both keep them.
-  void append(const FaceIndex& later, const std::size_t* colorId, std::int32_t lines);
+  /// `colorId` here; with their corners while both keep them, which are taken over as they lie
+  /// rather than copied. Once this index holds another's corners it takes no more.
+  void append(FaceIndex& later, const std::size_t* colorId, std::int32_t lines);
   /// True while corners are kept; after finish(), true when those of every face are.
   bool keepsCorners() const { return cornersKept_; }
-  /// The corners of the faces, in file order.
-  const std::vector<FaceCorners>& corners() const { return corners_; }
+  /// The corners of the faces, in file order: those of the faces this index found, then those
+  /// of the faces appended from a later part.
+  struct KeptCorners {
+    const std::vector<FaceCorners>& earlier;
+    const std::vector<FaceCorners>& later;
+    std::size_t size() const { return earlier.size() + later.size(); }
+  };
+  KeptCorners corners() const { return {corners_, laterCorners_}; }
   /// The bytes the corners may take: a third of the budget, and no more than 6 MiB, unless set.
   std::size_t cornerBudget() const { return cornerBudget_; }
   /// Lets the corners take `bytes`, beside the budget of the index itself.
@@ -111,6 +118,7 @@ class FaceIndex {
   std::vector<std::int32_t> colors_;
   bool cornersKept_ = false;
   std::vector<FaceCorners> corners_;
+  std::vector<FaceCorners> laterCorners_;
 };
 
 template <class OnFace>

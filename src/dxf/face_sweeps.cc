@@ -9,13 +9,13 @@ std::int64_t HeldFaces::triangles() const {
 }
 
 void SurveyCorners::sort(const FaceIndex& index) {
-  corners_ = &index.corners();
+  earlier_ = &index.corners().earlier;
+  later_ = &index.corners().later;
   start_.assign(FaceIndex::kColors + 1, 0);
   for (std::size_t colorId = 0; colorId < FaceIndex::kColors; ++colorId) {
-    start_[colorId + 1] =
-        start_[colorId] + static_cast<std::size_t>(index.faceCount(colorId));
+    start_[colorId + 1] = start_[colorId] + static_cast<std::size_t>(index.faceCount(colorId));
   }
-  order_.resize(corners_->size());
+  order_.resize(index.corners().size());
   std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
   std::uint32_t face = 0;
   index.forEach([&](std::size_t colorId, std::int64_t, std::int32_t) {
@@ -25,8 +25,8 @@ void SurveyCorners::sort(const FaceIndex& index) {
 }
 
 HeldFaces SurveyCorners::facesOf(std::size_t colorId) const {
-  return {corners_->data(), order_.data() + start_[colorId],
-          start_[colorId + 1] - start_[colorId]};
+  return {earlier_->data(), order_.data() + start_[colorId], start_[colorId + 1] - start_[colorId],
+          later_->data(), earlier_->size()};
 }
 
 std::size_t Batch::colorsFitting(const FaceIndex& index, const std::vector<std::int32_t>& colors,

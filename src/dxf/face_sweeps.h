@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,13 +14,19 @@
 namespace facetor {
 
 /// The faces of one color held in memory, in drawing order: `count` faces at `faces`, or, with
-/// an `order`, the faces at faces[order[i]].
+/// an `order`, face k = order[i] at faces[k], or at later[k - split] from `split` on.
 struct HeldFaces {
   const FaceCorners* faces = nullptr;
   const std::uint32_t* order = nullptr;
   std::size_t count = 0;
+  const FaceCorners* later = nullptr;
+  std::size_t split = SIZE_MAX;
 
-  const FaceCorners& at(std::size_t i) const { return order != nullptr ? faces[order[i]] : faces[i]; }
+  const FaceCorners& at(std::size_t i) const {
+    if (order == nullptr) return faces[i];
+    const std::size_t k = order[i];
+    return k < split ? faces[k] : later[k - split];
+  }
   std::int64_t triangles() const;
 };
 
@@ -32,8 +38,9 @@ class SurveyCorners {
   HeldFaces facesOf(std::size_t colorId) const;
 
  private:
-  const std::vector<FaceCorners>* corners_ = nullptr;
-  std::vector<std::size_t> start_;     // by colorId, where its faces start in order_
+  const std::vector<FaceCorners>* earlier_ = nullptr;
+  const std::vector<FaceCorners>* later_ = nullptr;
+  std::vector<std::size_t> start_;    // by colorId, where its faces start in order_
   std::vector<std::uint32_t> order_;  // the faces of each color, the colors one after the other
 };
 
@@ -111,8 +118,8 @@ inline constexpr std::size_t kLeastSharedFaces = 256;
 /// whose ordinals among that color's faces run from `from` to `to`, with `dxf` at their corners;
 /// read tells whether the face read whole. False at the first that did not.
 template <class Read>
-bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t colorId,
-                    std::size_t from, std::size_t to, Read&& read) {
+bool readColorFaces(DxfScanner& dxf, const FaceIndex& index, std::size_t colorId, std::size_t from,
+                    std::size_t to, Read&& read) {
   std::size_t ordinal = 0;
   bool whole = true;
   if (from == to) return true;

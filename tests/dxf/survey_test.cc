@@ -79,8 +79,8 @@ TEST(SurveyTest, ReadsNoCorners) {
   // Corner codes out of order are left to the output pass of that color.
   DxfWriter w;
   w.begin().rawFace("62", "4", {"1.0"},
-                    std::array<std::string_view, 12>{"10", "11", "12", "13", "20", "21", "22",
-                                                     "23", "30", "31", "32", "33"});
+                    std::array<std::string_view, 12>{"10", "11", "12", "13", "20", "21", "22", "23",
+                                                     "30", "31", "32", "33"});
   w.end();
   Survey survey(w.text());
   ASSERT_TRUE(survey.opened);
@@ -189,14 +189,16 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
   finding.usable = index.usable();
   if (finding.usable) finding.endLine = index.endLine();
   index.forEach([&](std::size_t colorId, std::int64_t position, std::int32_t line) {
-    finding.faces.insert(finding.faces.end(), {static_cast<std::int64_t>(colorId), position,
-                                               std::int64_t{line}});
+    finding.faces.insert(finding.faces.end(),
+                         {static_cast<std::int64_t>(colorId), position, std::int64_t{line}});
     return true;
   });
   finding.keepsCorners = index.keepsCorners();
-  for (const FaceCorners& face : index.corners()) {
-    for (const std::array<float, 4>* values : {&face.x, &face.y, &face.z}) {
-      for (float value : *values) finding.corners.push_back(std::bit_cast<std::uint32_t>(value));
+  for (const std::vector<FaceCorners>* part : {&index.corners().earlier, &index.corners().later}) {
+    for (const FaceCorners& face : *part) {
+      for (const std::array<float, 4>* values : {&face.x, &face.y, &face.z}) {
+        for (float value : *values) finding.corners.push_back(std::bit_cast<std::uint32_t>(value));
+      }
     }
   }
   return finding;
@@ -208,8 +210,8 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
   std::mt19937 random(20261213);
   std::vector<std::shared_ptr<const std::string>> drawings;
   for (int i = 0; i < 80; ++i) {
-    drawings.push_back(std::make_shared<const std::string>(
-        testing::randomDrawing(random, i % 10 == 0)));
+    drawings.push_back(
+        std::make_shared<const std::string>(testing::randomDrawing(random, i % 10 == 0)));
   }
   // More colors in both halves together than a drawing may use, and a 257th in the later half.
   for (int shift : {0, 60}) {
