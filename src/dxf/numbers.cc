@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -263,7 +264,10 @@ bool readDouble(std::string_view line, double& out) {
   // A second sign would be taken by from_chars.
   if (!startsNumber(p, end)) return false;
   double value = 0;
-  if (readShortDecimal(p, end, value) || readPlainDecimal(p, end, value)) {
+  // A quotient taken in a wider precision than double's (as the x87 unit of 32-bit x86 takes
+  // it) would be rounded twice: such builds take the general conversion.
+  constexpr bool kExactQuotients = FLT_EVAL_METHOD == 0;
+  if (kExactQuotients && (readShortDecimal(p, end, value) || readPlainDecimal(p, end, value))) {
     out = negative ? -value : value;
     return true;
   }
