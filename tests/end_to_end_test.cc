@@ -65,8 +65,8 @@ TEST_F(EndToEnd, GeneratedDrawingsConvertWithTheCompletionReport) {
     Outcome outcome = run({input});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "facetor Conversion Completed !!\n\nfrom / to\n" + input + "    \n" +
-                               dir.file("drawing.x3d") + "\n");
+    EXPECT_EQ(testing::maskSeconds(outcome.out),
+              testing::completionReport(input, dir.file("drawing.x3d"), triangles, row.colors));
     const std::string document = readFile(dir.file("drawing.x3d"));
     EXPECT_NE(document.find("Converted " + std::to_string(triangles) + " polygons. -->\r\n"),
               std::string::npos);
@@ -88,12 +88,11 @@ TEST_F(EndToEnd, HelpAndVersionPrintAndExitBeforeAnyRun) {
     EXPECT_EQ(outcome.out.rfind("Usage: facetor", 0), 0u) << outcome.out;
     EXPECT_EQ(outcome.err, "");
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.file("my.tools/facetor.cfg")));
-
-  // Only the first argument is an option; later ones are ignored like any extra argument.
+  // Options may follow the drawings: nothing is converted.
   Outcome late = run({dir.file("missing.dxf"), "--version"});
-  EXPECT_EQ(late.status, 255);
-  EXPECT_EQ(late.out, "");
+  EXPECT_EQ(late.status, 0);
+  EXPECT_EQ(late.out, "facetor " FACETOR_VERSION "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("my.tools/facetor.cfg")));
 }
 
 // No display in reach (nothing listens on display 4242): the program never waits for one and
