@@ -151,9 +151,9 @@ ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
 ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,
                                 ByteSink& out, const ConversionOptions& options) {
   Conversion conversion;
-  Result opened = conversion.open(std::make_unique<MemorySource>(drawingBytes),
-                                  std::string(drawingName), options.reader, options.scene,
-                                  options.progress);
+  Result opened =
+      conversion.open(std::make_unique<MemorySource>(drawingBytes), std::string(drawingName),
+                      options.reader, options.scene, options.progress);
   return finish(conversion, opened, out, options);
 }
 
