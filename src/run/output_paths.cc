@@ -42,6 +42,13 @@ PlannedDocuments planDocuments(std::span<const std::string_view> drawings, std::
                                bool caseSensitivePaths) {
   PlannedDocuments plan;
   const bool intoFolder = !output.empty() && outputIsFolder(output, drawings.size());
+  std::error_code error;
+  const std::string outputPath(output);
+  if (intoFolder && fs::exists(nativePath(outputPath), error) &&
+      !fs::is_directory(nativePath(outputPath), error)) {
+    plan.problem = "the documents of several drawings go into a folder, and " + outputPath +
+                   " is no folder";
+  }
   std::map<std::string, std::string> writers;  // each document's file: the drawing giving it
   for (std::string_view drawing : drawings) {
     DerivedNames names = deriveNames(pathFromCommandLine(drawing), caseSensitivePaths);

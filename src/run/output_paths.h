@@ -27,7 +27,8 @@ struct PlannedDocuments {
 
 /// Each drawing read as a command line of its own (pathFromCommandLine, deriveNames), its
 /// document beside it or where `output` (empty: none) puts it. Two drawings whose documents
-/// would be one file are a problem.
+/// would be one file are a problem, and so is an output for several drawings that exists but
+/// is no folder.
 PlannedDocuments planDocuments(std::span<const std::string_view> drawings, std::string_view output,
                                bool caseSensitivePaths);
 

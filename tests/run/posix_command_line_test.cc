@@ -165,6 +165,11 @@ TEST(PlanDocuments, TwoDrawingsForOneDocumentAreAProblem) {
     SCOPED_TRACE(c.problem);
     EXPECT_EQ(planDocuments(c.drawings, c.output, true).problem, c.problem);
   }
+  testing::TempDir dir;
+  testing::writeFile(dir.file("taken"), "");
+  EXPECT_EQ(planDocuments(Drawings{"a", "b"}, dir.file("taken"), true).problem,
+            "the documents of several drawings go into a folder, and " + dir.file("taken") +
+                " is no folder");
   // On a file system that does not tell case apart, the two spellings are one drawing.
   EXPECT_EQ(planDocuments(Drawings{"a.dxf", "b.DXF"}, "", false).problem, "");
 }
