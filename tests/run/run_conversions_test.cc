@@ -140,18 +140,24 @@ TEST_F(RunConversionsTest, ProgressShowsOnlyAfterTheQuietSecond) {
   EXPECT_EQ(runConversion(platform, big), 0);
   EXPECT_TRUE(platform.progress.empty());
 
-  FakePlatform slow;
-  slow.modulePath = platform.modulePath;
-  slow.tick = ProgressDisplay::kQuietMilliseconds;
-  EXPECT_EQ(runConversion(slow, big), 0);
-  ASSERT_FALSE(slow.progress.empty());
-  EXPECT_NE(slow.progress.front().find("big.dxf: "), std::string::npos);
-  EXPECT_NE(slow.progress.front().find("% read"), std::string::npos) << slow.progress.front();
-  const std::vector<std::string> colors(slow.progress.end() - 4, slow.progress.end());
-  EXPECT_EQ(colors, (std::vector<std::string>{"big.dxf: writing color 1 (1 of 3)",
-                                              "big.dxf: writing color 2 (2 of 3)",
-                                              "big.dxf: writing color 3 (3 of 3)", ""}));
-  ASSERT_EQ(slow.boxes.size(), 1u);  // the completion report, once the progress is gone
+  // Each reader tells the share read, and the group writer the colors.
+  for (Reader reader : {Reader::FixedLayout, Reader::AnyLayout}) {
+    SCOPED_TRACE(reader == Reader::AnyLayout ? "any layout" : "fixed layout");
+    FakePlatform slow;
+    slow.modulePath = platform.modulePath;
+    slow.tick = ProgressDisplay::kQuietMilliseconds;
+    ReaderChoice choice;
+    choice.reader = reader;
+    EXPECT_EQ(runConversion(slow, big, choice), 0);
+    ASSERT_GE(slow.progress.size(), 6u);
+    EXPECT_EQ(slow.progress.front().rfind("big.dxf: ", 0), 0u);
+    EXPECT_NE(slow.progress.front().find("% read"), std::string::npos) << slow.progress.front();
+    const std::vector<std::string> colors(slow.progress.end() - 4, slow.progress.end());
+    EXPECT_EQ(colors, (std::vector<std::string>{"big.dxf: writing color 1 (1 of 3)",
+                                                "big.dxf: writing color 2 (2 of 3)",
+                                                "big.dxf: writing color 3 (3 of 3)", ""}));
+    ASSERT_EQ(slow.boxes.size(), 1u);  // the completion report, once the progress is gone
+  }
 }
 
 TEST(ProgressDisplay, Texts) {
