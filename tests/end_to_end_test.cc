@@ -140,7 +140,7 @@ TEST_F(EndToEnd, SeveralDrawingsConvertInTurn) {
             testing::completionReport("a.dxf", "a.x3d", 2, 1) +
                 testing::completionReport("b.dxf", "b.x3d", 2, 1));
   EXPECT_EQ(outcome.err,
-            "facetor: error: Can't open DXF file:\n\nmissing.dxf\n"
+            "facetor: error: Can't open DXF file:\n\nmissing.dxf\nno such file\n"
             "facetor: error: 2 of 3 drawings converted; failed: missing.dxf\n");
   const std::string a = readFile(dir.file("a.x3d"));
   const std::string b = readFile(dir.file("b.x3d"));

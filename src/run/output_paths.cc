@@ -46,8 +46,8 @@ PlannedDocuments planDocuments(std::span<const std::string_view> drawings, std::
   const std::string outputPath(output);
   if (intoFolder && fs::exists(nativePath(outputPath), error) &&
       !fs::is_directory(nativePath(outputPath), error)) {
-    plan.problem = "the documents of several drawings go into a folder, and " + outputPath +
-                   " is no folder";
+    plan.problem =
+        "the documents of several drawings go into a folder, and " + outputPath + " is no folder";
   }
   std::map<std::string, std::string> writers;  // each document's file: the drawing giving it
   for (std::string_view drawing : drawings) {

@@ -36,8 +36,11 @@ TEST(PosixCommandLine, OptionsStandAnywhereUpToTheDoubleDash) {
       {{"a", "b.dxf", "c"}, Action::Convert, Interface::Automatic, {"a", "b.dxf", "c"}, {}},
       {{"a", "--ui=console", "b"}, Action::Convert, Interface::Console, {"a", "b"}, {}},
       {{"--ui=gui", "--ui=console", "a"}, Action::Convert, Interface::Console, {"a"}, {}},
-      {{"a", "--", "--help", "-o", "-"}, Action::Convert, Interface::Automatic,
-       {"a", "--help", "-o", "-"}, {}},
+      {{"a", "--", "--help", "-o", "-"},
+       Action::Convert,
+       Interface::Automatic,
+       {"a", "--help", "-o", "-"},
+       {}},
       {{"--"}, Action::Convert, Interface::Automatic, {}, {}},
       {{"-"}, Action::Convert, Interface::Automatic, {"-"}, {}},
       {{"a", "-o", "out"}, Action::Convert, Interface::Automatic, {"a"}, "out"},
@@ -98,8 +101,7 @@ TEST(PosixCommandLine, ReaderPaletteAndSceneChoices) {
   const std::vector<Case> cases = {
       {{"plate"}, {}, {}, {}},
       {{"--layout=any", "--palette=aci", "plate"}, Reader::AnyLayout, Palette::StandardIndex, {}},
-      {{"plate", "--palette=builtin", "--layout=fixed"}, Reader::FixedLayout, Palette::Builtin,
-       {}},
+      {{"plate", "--palette=builtin", "--layout=fixed"}, Reader::FixedLayout, Palette::Builtin, {}},
       {{"--layout=fixed", "plate", "--layout=any", "--scene=as-drawn"},
        Reader::AnyLayout,
        {},
@@ -154,12 +156,16 @@ TEST(PlanDocuments, TwoDrawingsForOneDocumentAreAProblem) {
   };
   const std::vector<Case> cases = {
       {{"a", "a.dxf"}, "", "two drawings would write one document: a.dxf and a.dxf both to a.x3d"},
-      {{"a.dxf", "a.DXF"}, "",
+      {{"a.dxf", "a.DXF"},
+       "",
        "two drawings would write one document: a.dxf and a.DXF both to a.x3d"},
-      {{"x/a", "b", "./x/../x/a"}, "",
+      {{"x/a", "b", "./x/../x/a"},
+       "",
        "two drawings would write one document: x/a.dxf and ./x/../x/a.dxf both to ./x/../x/a.x3d"},
-      {{"x/a", "y/a"}, "out", "two drawings would write one document: x/a.dxf and y/a.dxf both to "
-                              "out/a.x3d"},
+      {{"x/a", "y/a"},
+       "out",
+       "two drawings would write one document: x/a.dxf and y/a.dxf both to "
+       "out/a.x3d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

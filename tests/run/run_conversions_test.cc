@@ -57,8 +57,8 @@ TEST_F(RunConversionsTest, SeveralDrawingsGiveOneSummaryBox) {
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].icon, IconKind::Error);
   EXPECT_EQ(platform.boxes[0].text, "2 of 3 drawings converted:\n" + a + "\n" + b +
-                                        "\n\nFailed:\n\n" + missing + ".dxf:\nCan't open DXF file:\n\n" +
-                                        missing + ".dxf");
+                                        "\n\nFailed:\n\n" + missing +
+                                        ".dxf:\nCan't open DXF file:\n\n" + missing + ".dxf");
   EXPECT_EQ(platform.boxes[0].caption, "Facetor - DXF 3DFACE to X3D converter");
   // Each document is the one a run with its drawing alone writes.
   for (const std::string name : {"a", "b"}) {
@@ -75,6 +75,17 @@ TEST_F(RunConversionsTest, SeveralDrawingsGiveOneSummaryBox) {
   ASSERT_EQ(allConverted.boxes.size(), 1u);
   EXPECT_EQ(allConverted.boxes[0].icon, IconKind::Information);
   EXPECT_EQ(allConverted.boxes[0].text, "2 of 2 drawings converted:\n" + a + "\n" + b);
+}
+
+TEST_F(RunConversionsTest, TheSummaryBoxSaysWhyAsTheDrawingAloneWould) {
+  const std::string a = writeDrawing("a.dxf");
+  platform.explains = true;
+  EXPECT_EQ(runConversions(platform, request({a, dir.file("none")})), -1);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  const std::string failed = dir.file("none.dxf");
+  EXPECT_EQ(platform.boxes[0].text, "1 of 2 drawings converted:\n" + a + "\n\nFailed:\n\n" +
+                                        failed + ":\nCan't open DXF file:\n\n" + failed +
+                                        "\nno such file");
 }
 
 TEST_F(RunConversionsTest, OnAConsoleEachDrawingSpeaksAndALastLineCounts) {
