@@ -64,8 +64,16 @@ dpkg -L facetor | sort >"$work/files"
 [ "$(readlink /usr/lib/facetor/facetor.cfg)" = /etc/facetor/facetor.cfg ] ||
   fail "the settings file beside the program is no link to the conffile"
 desktop-file-validate /usr/share/applications/facetor.desktop
-grep -qx 'Exec=/usr/bin/facetor %f' /usr/share/applications/facetor.desktop ||
+grep -qx 'Exec=/usr/bin/facetor %F' /usr/share/applications/facetor.desktop ||
   fail "the desktop entry runs $(grep ^Exec /usr/share/applications/facetor.desktop)"
+# The help names the settings file the installed program reads, where its link leads, and what
+# the package's file switches on.
+facetor --help >"$work/help"
+grep -qxF '  /usr/lib/facetor/facetor.cfg -> /etc/facetor/facetor.cfg' "$work/help" ||
+  fail "the help does not name the package's settings file: $(tail -n 5 "$work/help")"
+for marker in READ_ANY_LAYOUT ACI_PALETTE AS_DRAWN; do
+  grep -q "^  $marker: " "$work/help" || fail "the help does not name $marker"
+done
 [ "$(man -w facetor)" = /usr/share/man/man1/facetor.1.gz ] || fail "man finds $(man -w facetor)"
 warnings=$(MANWIDTH=80 man --warnings facetor 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page has faults: $warnings"

@@ -4,7 +4,7 @@
 # library and CMake files (component Development) go to `cmake --install` users alone.
 
 set(facetor_maintainer "facetor developers <facetor@example.org>")
-set(facetor_summary "convert the 3D faces of ASCII DXF drawings into X3D scenes")
+set(facetor_summary "convert the 3D faces of DXF drawings into X3D scenes")
 
 if(WIN32)
   # The zip: the program, its default settings file beside it, the README and the licence as
@@ -125,12 +125,18 @@ elseif(FACETOR_DEB_LAYOUT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Below the synopsis, which is the summary.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "facetor reads every 3DFACE entity of an ASCII DXF drawing and writes an X3D 3.0
-scene: one indexed face set of triangles per DXF color, each with its own
-material, a scale box, two viewpoints and a turntable animation.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "facetor reads the 3D faces of DXF drawings and writes X3D 3.0 scenes: one
+indexed face set of triangles per DXF color, each with its own material, a
+scale box, viewpoints and a turntable animation.
 .
-On a desktop it speaks in dialogs and file managers offer it for DXF drawings;
-in a terminal it uses the console.")
+As installed, it reads ASCII and binary DXF of every version from R12 to 2018:
+3DFACE entities, polyface and polygon meshes and MESH entities, blocks placed
+by inserts and arrays, nested to any depth, and layers with their colors;
+faces on layers that are off or frozen are left out. Colors follow the
+standard index palette, and the scene shows the drawing as drawn.
+.
+One run converts any number of drawings. On a desktop it speaks in dialogs and
+file managers offer it for DXF drawings; in a terminal it uses the console.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -65,8 +65,8 @@ TEST_F(EndToEnd, GeneratedDrawingsConvertWithTheCompletionReport) {
     Outcome outcome = run({input});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "facetor Conversion Completed !!\n\nfrom / to\n" + input + "    \n" +
-                               dir.file("drawing.x3d") + "\n");
+    EXPECT_EQ(testing::maskSeconds(outcome.out),
+              testing::completionReport(input, dir.file("drawing.x3d"), triangles, row.colors));
     const std::string document = readFile(dir.file("drawing.x3d"));
     EXPECT_NE(document.find("Converted " + std::to_string(triangles) + " polygons. -->\r\n"),
               std::string::npos);
@@ -88,12 +88,107 @@ TEST_F(EndToEnd, HelpAndVersionPrintAndExitBeforeAnyRun) {
     EXPECT_EQ(outcome.out.rfind("Usage: facetor", 0), 0u) << outcome.out;
     EXPECT_EQ(outcome.err, "");
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.file("my.tools/facetor.cfg")));
-
-  // Only the first argument is an option; later ones are ignored like any extra argument.
+  // Options may follow the drawings: nothing is converted.
   Outcome late = run({dir.file("missing.dxf"), "--version"});
-  EXPECT_EQ(late.status, 255);
-  EXPECT_EQ(late.out, "");
+  EXPECT_EQ(late.status, 0);
+  EXPECT_EQ(late.out, "facetor " FACETOR_VERSION "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("my.tools/facetor.cfg")));
+}
+
+// The help names the settings file the program reads, where its link leads and what its
+// markers switch on, and creates nothing.
+TEST_F(EndToEnd, HelpTellsTheSettingsFileWithoutCreatingIt) {
+  const std::string cfg = dir.file("my.tools/facetor.cfg");
+  const std::string header =
+      "The settings file, named like the program with the extension .cfg beside it, and\n"
+      "what its markers switch on:\n";
+  auto help = [&] {
+    Outcome outcome = run({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    std::size_t at = outcome.out.find(header);
+    return at == std::string::npos ? outcome.out : outcome.out.substr(at + header.size());
+  };
+  EXPECT_EQ(help(), "  " + cfg +
+                        "\n  does not exist yet: the first conversion creates it with the "
+                        "default\n  content, which switches on no marker\n");
+  EXPECT_FALSE(std::filesystem::exists(cfg));
+
+  writeFile(dir.file("etc.cfg"), "READ_ANY_LAYOUT\r\nAS_DRAWN\r\nBEGIN_WITH_SCALEBOX\r\n"
+                                 "END_WITH_ROTATION\r\n");
+  std::filesystem::create_symlink(dir.file("etc.cfg"), cfg);
+  EXPECT_EQ(help(), "  " + cfg + " -> " + dir.file("etc.cfg") +
+                        "\n  READ_ANY_LAYOUT: the reader of any layout\n"
+                        "  AS_DRAWN: the scene as drawn\n");
+  std::filesystem::remove(cfg);
+  writeFile(cfg, "#nothing\r\nBEGIN_WITH_SCALEBOX\r\nEND_WITH_ROTATION\r\n");
+  EXPECT_EQ(help(), "  " + cfg +
+                        "\n  no markers: the fixed layout, the built-in materials and the "
+                        "classic scene\n");
+}
+
+// Several drawings: each converts as it would alone, a failure does not stop the others, and a
+// last line counts them; the documents can go into a folder of their own.
+TEST_F(EndToEnd, SeveralDrawingsConvertInTurn) {
+  const std::string plate = readFile(std::string(FACETOR_EXAMPLES) + "/plate.dxf");
+  writeFile(dir.file("a.dxf"), plate);
+  writeFile(dir.file("b.dxf"), plate);
+  std::filesystem::create_directory(dir.path() / "out");
+
+  Outcome outcome = run({"a.dxf", "--ui=console", "missing", "b"});
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(testing::maskSeconds(outcome.out),
+            testing::completionReport("a.dxf", "a.x3d", 2, 1) +
+                testing::completionReport("b.dxf", "b.x3d", 2, 1));
+  EXPECT_EQ(outcome.err,
+            "facetor: error: Can't open DXF file:\n\nmissing.dxf\nno such file\n"
+            "facetor: error: 2 of 3 drawings converted; failed: missing.dxf\n");
+  const std::string a = readFile(dir.file("a.x3d"));
+  const std::string b = readFile(dir.file("b.x3d"));
+  EXPECT_EQ(b.substr(b.find("<Scene>")), a.substr(a.find("<Scene>")));
+
+  Outcome intoFolder = run({"-o", "out", "a", "b.dxf"});
+  EXPECT_EQ(intoFolder.status, 0);
+  EXPECT_EQ(testing::maskSeconds(intoFolder.out),
+            testing::completionReport("a.dxf", "out/a.x3d", 2, 1) +
+                testing::completionReport("b.dxf", "out/b.x3d", 2, 1) +
+                "2 of 2 drawings converted\n");
+  EXPECT_EQ(intoFolder.err, "");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("out/a.x3d")));
+
+  Outcome named = run({"--output=out/plate", "a"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(testing::maskSeconds(named.out),
+            testing::completionReport("a.dxf", "out/plate.x3d", 2, 1));
+  keepDocument(dir.file("out/plate.x3d"));
+  expectDefaultSettings();
+}
+
+// A command line that cannot be carried out whole is refused before anything is converted,
+// and before the settings file is made.
+TEST_F(EndToEnd, UnusableCommandLinesConvertNothing) {
+  writeFile(dir.file("a.dxf"), readFile(std::string(FACETOR_EXAMPLES) + "/plate.dxf"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{"a", "-x"}, "unknown option \"-x\""},
+      {{"--frob", "a"}, "unknown option \"--frob\""},
+      {{"a", "-o"}, "option -o needs a path"},
+      {{"-o", "-", "a"}, "documents cannot go to standard output (-o -)"},
+      {{"a", "a.dxf"}, "two drawings would write one document: a.dxf and a.dxf both to a.x3d"},
+      {{"a", "sub/a", "-o", "out/"},
+       "two drawings would write one document: a.dxf and sub/a.dxf both to out/a.x3d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "facetor: error: " + c.problem + "\nTry 'facetor --help'.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a.x3d")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("my.tools/facetor.cfg")));
 }
 
 // No display in reach (nothing listens on display 4242): the program never waits for one and

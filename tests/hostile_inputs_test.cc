@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,8 +159,14 @@ struct HostileInputs : testing::ProgramCopy {
     const std::string output = (work / (base + ".x3d")).string();
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out,
-              "facetor Conversion Completed !!\n\nfrom / to\n" + input + "    \n" + output + "\n");
+    const std::string report =
+        "facetor Conversion Completed !!\n\nfrom / to\n" + input + "    \n" + output + "\n";
+    EXPECT_EQ(outcome.out.substr(0, report.size()), report);
+    const std::regex counts(std::to_string(row.polygons) +
+                            " triangles?, [0-9]+ colors?, [0-9]+\\.[0-9]{2} s\n");
+    EXPECT_TRUE(std::regex_match(outcome.out.substr(std::min(report.size(), outcome.out.size())),
+                                 counts))
+        << outcome.out;
     const std::string document = after[base + ".x3d"];
     EXPECT_NE(document.find("Converted " + std::to_string(row.polygons) + " polygons. -->\r\n"),
               std::string::npos);

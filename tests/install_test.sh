@@ -66,7 +66,7 @@ grep -q "DEF='ScaleBox'" "$work/plate.x3d" || fail "the built-in settings were n
 [ "$(ls -A "$work/elsewhere")" = facetor ] || fail "a file was made beside the link"
 
 entry=$prefix/share/applications/facetor.desktop
-grep -qx "Exec=$prefix/bin/facetor %f" "$entry" || fail "the desktop entry runs $(grep ^Exec "$entry")"
+grep -qx "Exec=$prefix/bin/facetor %F" "$entry" || fail "the desktop entry runs $(grep ^Exec "$entry")"
 grep -qx 'MimeType=image/vnd.dxf;image/x-dxf;' "$entry" || fail "the desktop entry takes other types"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"

@@ -140,9 +140,22 @@ enum class Scene {
 /// Only the program has one: a caller of the library leaves ConversionOptions::settingsFile
 /// empty, and the debug bits then say that no settings file was read.
 struct SettingsRecord {
-  bool headerSeen = false;      // the file carried the settings header
-  bool scaleBoxSwitch = true;   // its scale box switch, heeded only with the header
-  bool rotationSwitch = true;   // its rotation switch, heeded only with the header
+  bool headerSeen = false;     // the file carried the settings header
+  bool scaleBoxSwitch = true;  // its scale box switch, heeded only with the header
+  bool rotationSwitch = true;  // its rotation switch, heeded only with the header
+};
+
+/// How far a conversion has come, as its progress callback hears it.
+struct Progress {
+  /// Bytes of the drawing read so far by its first reading (the survey of the fixed reader, the
+  /// whole reading of the reader of any layout), and the drawing's size (0 when unknown).
+  std::int64_t bytesRead = 0;
+  std::int64_t bytesTotal = 0;
+  /// The color whose group is being written, -1 while the drawing is read; its place among
+  /// the colors (from 1) and their count.
+  std::int32_t color = -1;
+  std::int32_t colorNumber = 0;
+  std::int32_t colorCount = 0;
 };
 
 /// What a conversion needs besides the drawing and the sink. The defaults give a document with
@@ -167,6 +180,9 @@ struct ConversionOptions {
   /// Recorded in the document's debug bits and nowhere else: the scene follows `scaleBox` and
   /// `rotation` alone. Empty: "no settings file", and the bits record `scaleBox` and `rotation`.
   std::optional<SettingsRecord> settingsFile;
+  /// Told how far the conversion has come: every few megabytes read and at every color's
+  /// group, on the calling thread. Empty: nobody is told.
+  std::function<void(const Progress&)> progress;
 };
 
 struct ConversionResult : Result {

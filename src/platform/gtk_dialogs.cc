@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -47,8 +48,7 @@ const char* iconName(IconKind icon) {
 /// A modal dialog with an icon and a text, and the buttons the caller adds; `defaultResponse`
 /// is what Return gives. Returns the response.
 int runTextDialog(const std::string& title, const char* icon, const std::string& text,
-                  std::initializer_list<std::pair<const char*, int>> buttons,
-                  int defaultResponse) {
+                  std::initializer_list<std::pair<const char*, int>> buttons, int defaultResponse) {
   GtkWidget* dialog = gtk_dialog_new();
   GtkWindow* window = GTK_WINDOW(dialog);
   gtk_window_set_title(window, displayable(title).c_str());
@@ -77,8 +77,7 @@ int runTextDialog(const std::string& title, const char* icon, const std::string&
   gtk_label_set_selectable(GTK_LABEL(label), TRUE);  // a path in a message can be copied
   gtk_widget_set_can_focus(label, FALSE);
   gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE,
-                     0);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
   gtk_widget_show_all(row);
 
   GtkWidget* chosen = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), defaultResponse);
@@ -104,6 +103,60 @@ std::pair<std::string, std::string> folderAndName(const std::string& path) {
 }
 
 }  // namespace
+
+/// The progress window: its text and its bar.
+struct GtkDialogs::ProgressWindow {
+  GtkWidget* window = nullptr;
+  GtkWidget* label = nullptr;
+  GtkWidget* bar = nullptr;
+};
+
+GtkDialogs::~GtkDialogs() { endProgress(); }
+
+void GtkDialogs::showProgress(const std::string& text) {
+  if (progress_ == nullptr) {
+    progress_ = std::make_unique<ProgressWindow>();
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* shown = GTK_WINDOW(window);
+    gtk_window_set_title(shown, "facetor: converting");
+    gtk_window_set_deletable(shown, FALSE);
+    gtk_window_set_resizable(shown, FALSE);
+    gtk_window_set_position(shown, GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(shown, TRUE);
+    gtk_window_set_type_hint(shown, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_widget_set_size_request(window, 360, -1);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_container_set_border_width(GTK_CONTAINER(column), 12);
+    progress_->label = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(progress_->label), 0.0f);
+    gtk_label_set_ellipsize(GTK_LABEL(progress_->label), PANGO_ELLIPSIZE_MIDDLE);
+    progress_->bar = gtk_progress_bar_new();
+    gtk_box_pack_start(GTK_BOX(column), progress_->label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), progress_->bar, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window), column);
+    gtk_widget_show_all(window);
+    progress_->window = window;
+  }
+  gtk_label_set_text(GTK_LABEL(progress_->label), displayable(text).c_str());
+  // "45% read" fills the bar; a color being written moves it.
+  std::size_t percent = text.rfind("% read");
+  std::size_t digits = text.rfind(' ', percent);
+  if (percent != std::string::npos && digits != std::string::npos) {
+    int share = 0;
+    std::from_chars(text.data() + digits + 1, text.data() + percent, share);
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_->bar), share / 100.0);
+  } else {
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress_->bar));
+  }
+  settle();
+}
+
+void GtkDialogs::endProgress() {
+  if (progress_ == nullptr) return;
+  gtk_widget_destroy(progress_->window);
+  progress_.reset();
+  settle();
+}
 
 std::unique_ptr<GtkDialogs> GtkDialogs::open() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;

@@ -26,8 +26,17 @@ class GtkDialogs {
   /// without one and asks before an existing file is replaced.
   std::optional<std::string> askPath(const FilePrompt& prompt, const std::string& initialName);
 
+  /// A small window without buttons that shows `text` and a bar of the share it names, shown
+  /// until endProgress(); a second call changes its text.
+  void showProgress(const std::string& text);
+  void endProgress();
+
+  ~GtkDialogs();
+
  private:
   GtkDialogs() = default;
+  struct ProgressWindow;
+  std::unique_ptr<ProgressWindow> progress_;
   std::optional<std::string> runChooser(const FilePrompt& prompt, const std::string& folder,
                                         const std::string& name);
   bool confirmReplace(const FilePrompt& prompt, const std::string& path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -64,6 +65,22 @@ class Platform {
   /// whether the reader of any layout would convert it. The Windows program's messages keep
   /// their fixed texts alone.
   virtual bool explainsFailures() const { return false; }
+
+  /// True when messages are boxes on a screen, false when they are lines of a console.
+  virtual bool messagesInBoxes() const { return true; }
+
+  /// Shows `text` as the progress of a long conversion, in place of the progress shown
+  /// before; nothing where the platform shows none. The next message box takes it away.
+  virtual void showProgress(const std::string& text) { (void)text; }
+  /// Takes the progress away, if any is shown.
+  virtual void endProgress() {}
+
+  /// Milliseconds of a clock that only moves forward, for how long a conversion takes.
+  virtual std::int64_t steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
 };
 
 /// The platform this program was built for.

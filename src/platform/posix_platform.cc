@@ -1,3 +1,5 @@
+#include "platform/posix_platform.h"
+
 #include <unistd.h>
 
 #include <ctime>
@@ -6,7 +8,6 @@
 #include <system_error>
 
 #include "platform/console_prompts.h"
-#include "platform/posix_platform.h"
 #ifdef FACETOR_WITH_GTK
 #include "platform/gtk_dialogs.h"
 #endif
@@ -20,6 +21,8 @@ struct GtkDialogs {
   static std::unique_ptr<GtkDialogs> open() { return nullptr; }
   int messageBox(IconKind, const std::string&, const std::string&) { return 0; }
   std::optional<std::string> askPath(const FilePrompt&, const std::string&) { return {}; }
+  void showProgress(const std::string&) {}
+  void endProgress() {}
 };
 #endif
 
@@ -39,6 +42,7 @@ class PosixPlatform : public Platform {
   }
 
   int messageBox(IconKind icon, const std::string& text, const std::string& caption) override {
+    endProgress();
     if (dialogs_) return dialogs_->messageBox(icon, text, caption);
     switch (icon) {
       case IconKind::Error:
@@ -56,6 +60,7 @@ class PosixPlatform : public Platform {
 
   std::optional<std::string> askPath(const FilePrompt& prompt,
                                      const std::string& initialName) override {
+    endProgress();
     if (dialogs_) return dialogs_->askPath(prompt, initialName);
     return prompts_.ask(prompt, initialName);
   }
@@ -73,10 +78,34 @@ class PosixPlatform : public Platform {
   bool caseSensitivePaths() const override { return true; }
   void setThreadLocale() override {}
   bool explainsFailures() const override { return true; }
+  bool messagesInBoxes() const override { return dialogs_ != nullptr; }
+
+  // On a console the progress is a line of standard error that is written over, and only
+  // where a terminal shows it: in a file or a pipe it would be noise.
+  void showProgress(const std::string& text) override {
+    if (dialogs_) {
+      dialogs_->showProgress(text);
+    } else if (progressOnTerminal_) {
+      std::cerr << "\rfacetor: " << text << "\x1b[K" << std::flush;
+    }
+    progressShown_ = true;
+  }
+
+  void endProgress() override {
+    if (!progressShown_) return;
+    progressShown_ = false;
+    if (dialogs_) {
+      dialogs_->endProgress();
+    } else if (progressOnTerminal_) {
+      std::cerr << "\r\x1b[K" << std::flush;
+    }
+  }
 
  private:
   std::unique_ptr<GtkDialogs> dialogs_;
   ConsolePrompts prompts_{std::cin, std::cerr, isatty(0) != 0};
+  const bool progressOnTerminal_ = isatty(STDERR_FILENO) != 0;
+  bool progressShown_ = false;
 };
 
 }  // namespace

@@ -27,24 +27,42 @@ Result cantOpen(const std::string& dxfPath) {
 
 }  // namespace
 
-Result Conversion::open(const std::string& dxfPath, Reader reader, Scene scene) {
+Result Conversion::open(const std::string& dxfPath, Reader reader, Scene scene,
+                        const std::function<void(const Progress&)>& progress) {
   dxfPath_ = dxfPath;
-  if (reader == Reader::FixedLayout) {
-    if (!dxf_.open(dxfPath)) return cantOpen(dxfPath);
-    return survey(scene);
-  }
   std::error_code error;
   std::unique_ptr<FileSource> file;
   if (std::filesystem::is_regular_file(nativePath(dxfPath), error)) {
     file = FileSource::open(dxfPath);
   }
   if (file == nullptr) return cantOpen(dxfPath);
-  return readWhole(std::move(file), scene);
+  std::unique_ptr<ByteSource> source = counted(std::move(file), progress);
+  if (reader == Reader::AnyLayout) return readWhole(std::move(source), scene);
+  dxf_.open(std::move(source));
+  return survey(scene);
+}
+
+std::unique_ptr<ByteSource> Conversion::counted(
+    std::unique_ptr<ByteSource> source, const std::function<void(const Progress&)>& progress) {
+  readCount_.reset();
+  if (!progress) return source;
+  readCount_ = std::make_shared<ReadCount>();
+  std::optional<SourceStamp> stamp = source->stamp();
+  readCount_->total = stamp ? stamp->size : 0;
+  readCount_->report = [progress](std::int64_t bytes, std::int64_t total) {
+    Progress now;
+    now.bytesRead = bytes;
+    now.bytesTotal = total;
+    progress(now);
+  };
+  return std::make_unique<CountingSource>(std::move(source), readCount_);
 }
 
 Result Conversion::open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
-                        Reader reader, Scene scene) {
+                        Reader reader, Scene scene,
+                        const std::function<void(const Progress&)>& progress) {
   dxfPath_ = dxfPath;
+  source = counted(std::move(source), progress);
   if (reader == Reader::AnyLayout) return readWhole(std::move(source), scene);
   dxf_.open(std::move(source));
   return survey(scene);
@@ -92,6 +110,8 @@ void Conversion::prepareMaterials(std::uint32_t randomSeed, const MaterialOverri
 }
 
 ConversionResult Conversion::write(ByteSink& out, const ConversionOptions& options) {
+  // From here on the drawing's parts are read again, color by color: the colors tell the rest.
+  if (readCount_ != nullptr) readCount_->reading = false;
   if (held_ != nullptr) {
     HeldTriangles faces(*held_, heldLineCount_);
     ConversionResult result = writeX3dDocument(faces, dxfPath_, colors_, options, out);
@@ -123,14 +143,17 @@ ConversionResult finish(Conversion& conversion, const Result& opened, ByteSink& 
 ConversionResult convertDrawing(const std::string& dxfPath, ByteSink& out,
                                 const ConversionOptions& options) {
   Conversion conversion;
-  return finish(conversion, conversion.open(dxfPath, options.reader, options.scene), out, options);
+  return finish(conversion,
+                conversion.open(dxfPath, options.reader, options.scene, options.progress), out,
+                options);
 }
 
 ConversionResult convertDrawing(std::string_view drawingBytes, std::string_view drawingName,
                                 ByteSink& out, const ConversionOptions& options) {
   Conversion conversion;
-  Result opened = conversion.open(std::make_unique<MemorySource>(drawingBytes),
-                                  std::string(drawingName), options.reader, options.scene);
+  Result opened =
+      conversion.open(std::make_unique<MemorySource>(drawingBytes), std::string(drawingName),
+                      options.reader, options.scene, options.progress);
   return finish(conversion, opened, out, options);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dxf/any_layout_reader.h"
 #include "dxf/byte_source.h"
+#include "dxf/counting_source.h"
 #include "dxf/face_index.h"
 #include "dxf/scanner.h"
 #include "facetor/facetor.h"
@@ -22,12 +24,15 @@ class Conversion {
   /// CantOpenDxf or as the survey does. With the reader of any layout the drawing is read whole
   /// instead, its triangles held in memory, and fails as that reader does. For the scene as
   /// drawn the corners are read in double precision and measured from an origin near the
-  /// drawing, and the box that holds them is found on the way.
+  /// drawing, and the box that holds them is found on the way. `progress`, when given, hears
+  /// of the bytes read while the drawing is surveyed or read.
   Result open(const std::string& dxfPath, Reader reader = Reader::FixedLayout,
-              Scene scene = Scene::Classic);
+              Scene scene = Scene::Classic,
+              const std::function<void(const Progress&)>& progress = {});
   /// As open(path), reading the drawing from `source`; `dxfPath` names it in the document.
   Result open(std::unique_ptr<ByteSource> source, const std::string& dxfPath,
-              Reader reader = Reader::FixedLayout, Scene scene = Scene::Classic);
+              Reader reader = Reader::FixedLayout, Scene scene = Scene::Classic,
+              const std::function<void(const Progress&)>& progress = {});
 
   /// Gives every color in use its material: the built-in one, a random one drawn from
   /// `randomSeed`, the standard index palette's (colors 1 to 255), or the one `overrides`
@@ -53,6 +58,8 @@ class Conversion {
  private:
   Result survey(Scene scene);
   Result readWhole(std::unique_ptr<ByteSource> source, Scene scene);
+  std::unique_ptr<ByteSource> counted(std::unique_ptr<ByteSource> source,
+                                      const std::function<void(const Progress&)>& progress);
 
   std::string dxfPath_;
   DxfScanner dxf_;
@@ -63,6 +70,7 @@ class Conversion {
   std::int32_t heldLineCount_ = 0;
   DrawingContents contents_;
   ColorTable colors_;
+  std::shared_ptr<ReadCount> readCount_;  // null when nobody hears of the progress
 };
 
 }  // namespace facetor

@@ -1,81 +1,114 @@
 #include "run/posix_command_line.h"
 
+#include <array>
+
 namespace facetor {
+namespace {
+
+using Action = PosixCommandLine::Action;
+
+/// An option that takes one of two named values, "--name=value".
+struct TwoWayOption {
+  std::string_view name;  // "--ui"
+  std::string_view what;  // how its messages call it
+  std::array<std::string_view, 2> values;
+  void (*choose)(PosixCommandLine& command, bool first);
+};
+
+constexpr TwoWayOption kTwoWayOptions[] = {
+    {"--ui",
+     "interface",
+     {"gui", "console"},
+     [](PosixCommandLine& c, bool first) {
+       c.interface = first ? Interface::Dialogs : Interface::Console;
+     }},
+    {"--layout",
+     "layout",
+     {"any", "fixed"},
+     [](PosixCommandLine& c, bool first) {
+       c.choice.reader = first ? Reader::AnyLayout : Reader::FixedLayout;
+     }},
+    {"--palette",
+     "palette",
+     {"aci", "builtin"},
+     [](PosixCommandLine& c, bool first) {
+       c.choice.palette = first ? Palette::StandardIndex : Palette::Builtin;
+     }},
+    {"--scene",
+     "scene",
+     {"as-drawn", "classic"},
+     [](PosixCommandLine& c, bool first) {
+       c.choice.scene = first ? Scene::AsDrawn : Scene::Classic;
+     }},
+};
+
+void refuse(PosixCommandLine& command, std::string problem) {
+  command.action = Action::Unusable;
+  command.problem = std::move(problem);
+}
+
+// "--name=value" or "--name" for one of the two-way options; false when `argument` is none.
+bool readTwoWay(PosixCommandLine& command, std::string_view argument) {
+  std::string_view name = argument.substr(0, argument.find('='));
+  for (const TwoWayOption& option : kTwoWayOptions) {
+    if (name != option.name) continue;
+    std::string_view value = argument.substr(std::min(argument.size(), name.size() + 1));
+    if (value == option.values[0] || value == option.values[1]) {
+      option.choose(command, value == option.values[0]);
+    } else {
+      std::string choices = std::string(name) + "=" + std::string(option.values[0]) + " or " +
+                            std::string(name) + "=" + std::string(option.values[1]);
+      refuse(command, "unknown " + std::string(option.what) + " \"" + std::string(value) + "\" (" +
+                          choices + ")");
+    }
+    return true;
+  }
+  return false;
+}
+
+// The output option in any of its spellings, taking the next argument as its value where it
+// has none of its own; false when `arguments[i]` is no output option.
+bool readOutput(PosixCommandLine& command, std::span<const char* const> arguments, std::size_t& i) {
+  std::string_view argument = arguments[i];
+  std::optional<std::string_view> value;
+  if (argument == "-o" || argument == "--output") {
+    if (i + 1 < arguments.size()) value = arguments[++i];
+  } else if (argument.starts_with("--output=")) {
+    value = argument.substr(9);
+  } else if (argument.starts_with("-o")) {
+    value = argument.substr(2);
+  } else {
+    return false;
+  }
+  if (!value || value->empty()) {
+    refuse(command,
+           "option " + std::string(argument.substr(0, argument.find('='))) + " needs a path");
+  } else if (*value == "-") {
+    refuse(command, "documents cannot go to standard output (-o -)");
+  } else {
+    command.output = value;
+  }
+  return true;
+}
+
+}  // namespace
 
 PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments) {
   PosixCommandLine command;
-  using Action = PosixCommandLine::Action;
-  constexpr std::string_view kUi = "--ui=";
-  constexpr std::string_view kLayout = "--layout=";
-  constexpr std::string_view kPalette = "--palette=";
-  constexpr std::string_view kScene = "--scene=";
-  // One of two values of an option, each naming its choice, or the arguments are unusable.
-  auto choose = [&]<typename Choice>(std::string_view argument, std::string_view option,
-                                     std::string_view yes, Choice yesChoice, std::string_view no,
-                                     Choice noChoice, std::string_view what,
-                                     std::optional<Choice>& choice) {
-    std::string_view value = argument.substr(option.size());
-    if (value == yes || value == no) {
-      choice = value == yes ? yesChoice : noChoice;
-      return true;
-    }
-    command.action = Action::Unusable;
-    command.problem = "unknown " + std::string(what) + " \"" + std::string(value) + "\" (" +
-                      std::string(option) + std::string(yes) + " or " + std::string(option) +
-                      std::string(no) + ")";
-    return false;
-  };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size() && command.action == Action::Convert; ++i) {
     std::string_view argument = arguments[i];
-    if (argument == "-h" || argument == "--help") {
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      command.drawings.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-h" || argument == "--help") {
       command.action = Action::Help;
-      return command;
-    }
-    if (argument == "--version") {
+    } else if (argument == "--version") {
       command.action = Action::Version;
-      return command;
+    } else if (!readOutput(command, arguments, i) && !readTwoWay(command, argument)) {
+      refuse(command, "unknown option \"" + std::string(argument) + "\"");
     }
-    if (argument.starts_with(kUi)) {
-      std::string_view choice = argument.substr(kUi.size());
-      if (choice == "gui") {
-        command.interface = Interface::Dialogs;
-      } else if (choice == "console") {
-        command.interface = Interface::Console;
-      } else {
-        command.action = Action::Unusable;
-        command.problem = "unknown interface \"" + std::string(choice) +
-                          "\" (--ui=gui or --ui=console)";
-        return command;
-      }
-      continue;
-    }
-    if (argument.starts_with(kLayout)) {
-      if (!choose(argument, kLayout, "any", Reader::AnyLayout, "fixed", Reader::FixedLayout,
-                  "layout", command.choice.reader)) {
-        return command;
-      }
-      continue;
-    }
-    if (argument.starts_with(kPalette)) {
-      if (!choose(argument, kPalette, "aci", Palette::StandardIndex, "builtin", Palette::Builtin,
-                  "palette", command.choice.palette)) {
-        return command;
-      }
-      continue;
-    }
-    if (argument.starts_with(kScene)) {
-      if (!choose(argument, kScene, "as-drawn", Scene::AsDrawn, "classic", Scene::Classic,
-                  "scene", command.choice.scene)) {
-        return command;
-      }
-      continue;
-    }
-    if (argument == "--") {
-      if (i + 1 < arguments.size()) command.drawing = arguments[i + 1];
-      return command;
-    }
-    command.drawing = argument;
-    return command;
   }
   return command;
 }

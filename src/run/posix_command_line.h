@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix_platform.h"
 #include "run/run_conversion.h"
@@ -16,16 +18,20 @@ struct PosixCommandLine {
   Interface interface = Interface::Automatic;
   /// --layout, --palette and --scene, which win over the settings file.
   ReaderChoice choice;
-  /// The drawing: the first argument that is not an option; further arguments are ignored.
-  std::string_view drawing;
+  /// The drawings, in the order given: every argument that is not an option.
+  std::vector<std::string_view> drawings;
+  /// The value of -o / --output: a document's path or a folder for the documents.
+  std::optional<std::string_view> output;
   /// Why the arguments are unusable, for Action::Unusable.
   std::string problem;
 };
 
-/// Options come before the drawing: "-h"/"--help", "--version", "--ui=gui", "--ui=console",
-/// "--layout=any", "--layout=fixed", "--palette=aci", "--palette=builtin", "--scene=as-drawn",
-/// "--scene=classic", and "--", after which the next argument is the drawing whatever it looks
-/// like. Help and version end the reading of options at once.
+/// Reads the arguments in order. Options may stand before, between and after the drawings:
+/// "-h"/"--help", "--version", "--ui=gui|console", "--layout=any|fixed",
+/// "--palette=aci|builtin", "--scene=as-drawn|classic", and "-o PATH", "-oPATH",
+/// "--output=PATH" or "--output PATH" (a later one wins). After "--" every argument is a
+/// drawing; "-" alone is a drawing too. Any other argument that starts with "-" is an unknown
+/// option. The first of help, version and an unusable argument ends the reading.
 PosixCommandLine parsePosixCommandLine(std::span<const char* const> arguments);
 
 }  // namespace facetor

@@ -4,49 +4,17 @@
 
 #include <iostream>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "run/output_paths.h"
 #include "run/posix_command_line.h"
+#include "run/posix_help.h"
 #include "run/run_conversion.h"
+#include "settings/settings.h"
 #include "x3d/document_file.h"
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "Usage: facetor [--ui=gui|console] [--layout=any|fixed] [--palette=aci|builtin]\n"
-    "               [--scene=as-drawn|classic] [--] [DRAWING]\n"
-    "Converts the 3DFACE entities of the ASCII DXF file DRAWING into an X3D scene written\n"
-    "beside it under the same name with the extension .x3d (DRAWING may omit .dxf).\n"
-    "Without DRAWING, the input and then the output file are asked for.\n"
-    "The settings file lies beside the executable, named like it with the extension .cfg;\n"
-    "it is created with default content when missing.\n"
-    "\n"
-    "Messages and prompts are dialogs on a desktop when standard input is not a terminal,\n"
-    "and go through the terminal otherwise.\n"
-    "  --ui=gui      dialogs (the terminal when no display can be opened)\n"
-    "  --ui=console  the terminal: messages on standard error and output, prompts read\n"
-    "                from standard input\n"
-    "\n"
-    "  --layout=any  read the drawing in any layout: text or binary DXF of every version,\n"
-    "                entities in any order, layer colors, blocks, polyface and polygon\n"
-    "                meshes (the settings file's READ_ANY_LAYOUT line does the same)\n"
-    "  --layout=fixed  read only the fixed 3DFACE layout (the default)\n"
-    "  --palette=aci   give colors 1 to 255 without a material in the settings file the\n"
-    "                  standard index palette's color (the ACI_PALETTE line does the same)\n"
-    "  --palette=builtin  the built-in and random materials (the default)\n"
-    "  --scene=as-drawn  the drawing as drawn: not mirrored, centred, framed whole by the\n"
-    "                  scale box and by Front, corner and Top viewpoints (the settings\n"
-    "                  file's AS_DRAWN line does the same)\n"
-    "  --scene=classic   the classic scene: mirrored, the box sized by the largest z\n"
-    "                  (the default)\n"
-    "All three are recommended for drawings from today's CAD programs; these options win over\n"
-    "the settings file.\n"
-    "\n"
-    "  -h, --help    show this text and exit\n"
-    "  --version     show the version and exit\n"
-    "\n"
-    "Exit status: 0 after a completed conversion, 255 after a failure or a cancelled prompt,\n"
-    "2 for an unknown option value.\n";
 
 // A standard stream that was closed when the program started would be taken by the next
 // file opened, and the settings file would then be read as answers to the Open prompt or
@@ -83,6 +51,12 @@ void removeUnfinishedDocumentOnStop() {
   }
 }
 
+// A usage error: the problem, a pointer to --help, and exit status 2.
+int unusable(const std::string& problem) {
+  std::cerr << "facetor: error: " << problem << "\nTry 'facetor --help'.\n" << std::flush;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,22 +65,28 @@ int main(int argc, char** argv) {
   facetor::PosixCommandLine command = facetor::parsePosixCommandLine(
       std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
   switch (command.action) {
-    case Action::Help:
-      std::cout << kUsage << std::flush;
+    case Action::Help: {
+      auto console = facetor::makePosixPlatform(facetor::Interface::Console);
+      std::cout << facetor::helpText(facetor::settingsPathFor(console->executablePath()))
+                << std::flush;
       return 0;
+    }
     case Action::Version:
       std::cout << "facetor " << FACETOR_VERSION << '\n' << std::flush;
       return 0;
     case Action::Unusable:
-      std::cerr << "facetor: error: " << command.problem << "\nTry 'facetor --help'.\n"
-                << std::flush;
-      return 2;
+      return unusable(command.problem);
     case Action::Convert:
       break;
   }
+  // Every document's path is known, and checked, before anything is converted.
+  const std::string_view output = command.output.value_or("");
+  facetor::PlannedDocuments plan = facetor::planDocuments(command.drawings, output, true);
+  if (!plan.problem.empty()) return unusable(plan.problem);
 
   removeUnfinishedDocumentOnStop();
   auto platform = facetor::makePosixPlatform(command.interface);
-  int status = facetor::runConversion(*platform, command.drawing, command.choice);
+  facetor::RunRequest request{std::move(plan.drawings), std::string(output), command.choice};
+  int status = facetor::runConversions(*platform, request);
   return status < 0 ? 255 : status;
 }

@@ -4,18 +4,23 @@
 #include <string>
 
 #include "dxf/line_reader.h"
+#include "run/completion.h"
 #include "run/conversion.h"
 #include "run/failure_notes.h"
+#include "run/output_paths.h"
 #include "run/paths.h"
+#include "run/progress_display.h"
 #include "run/prompts.h"
 #include "run/report.h"
+#include "run/run_summary.h"
 #include "settings/settings.h"
 #include "x3d/document_file.h"
 
 namespace facetor {
 
 int saveDocument(Platform& platform, Conversion& conversion, const ConversionOptions& options,
-                 const std::string& dxfPath, const std::string& x3dPath) {
+                 const std::string& dxfPath, const std::string& x3dPath,
+                 std::int64_t startedMilliseconds) {
   // Replacing the output would destroy the drawing when it is the drawing itself.
   if (sameFile(dxfPath, x3dPath)) {
     showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kOutputIsInput, 0, x3dPath, "",
@@ -41,54 +46,91 @@ int saveDocument(Platform& platform, Conversion& conversion, const ConversionOpt
   }
 
   // The document is complete on disk while the report is on screen.
-  showReport(platform, IconKind::Information, msg::kCompleted, dxfPath, 0, "    \n", x3dPath, 0,
-             completionNotes(conversion.contents()));
+  showCompletion(
+      platform, dxfPath, x3dPath,
+      completedCounts(platform, written, conversion.colors().size(), startedMilliseconds),
+      completionNotes(conversion.contents()));
   return 0;
 }
 
-int runConversion(Platform& platform, std::string_view commandLine, const ReaderChoice& choice) {
+namespace {
+
+// The settings of the run, read once: the settings file's, with the command line's choices
+// winning over its markers. A settings file that can be neither read nor created is warned of.
+ConversionOptions readRunSettings(Platform& platform, const ReaderChoice& choice) {
   const std::string settingsPath = settingsPathFor(platform.executablePath());
   LineReader settingsFile(LineReader::kWholeLines);
   if (!openSettings(settingsPath, settingsFile)) {
     showReport(platform, IconKind::Warning, msg::kSettingsUnavailable, settingsPath, 0, "", "", 0);
   }
-  // The reader is chosen before the drawing is read.
-  SettingsFile markers;
-  readSettingsMarkers(settingsFile, markers);
-  const ConversionOptions marked = conversionOptions(markers);
-  const Reader reader = choice.reader.value_or(marked.reader);
-  const Palette palette = choice.palette.value_or(marked.palette);
-  const Scene scene = choice.scene.value_or(marked.scene);
-  platform.setThreadLocale();
-
-  std::string dxfPath;
-  const bool inputFromDialog = commandLine.empty();
-  if (!inputFromDialog) {
-    dxfPath = pathFromCommandLine(commandLine);
-  } else if (!askDxfPath(platform, dxfPath)) {
-    return -1;
-  }
-  DerivedNames names = deriveNames(dxfPath, platform.caseSensitivePaths());
-  dxfPath = std::move(names.dxfPath);
-  std::string x3dPath = std::move(names.x3dPath);
-
-  Conversion conversion;
-  if (Result opened = conversion.open(dxfPath, reader, scene); !opened) {
-    reportFailure(platform, opened, dxfPath, x3dPath,
-                  failureNotes(platform, opened, conversion, dxfPath, reader));
-    return -1;
-  }
-  // The only seeding of the run: random materials depend on the second the run started in.
-  const auto seed = static_cast<std::uint32_t>(platform.calendarSeconds());
   ConversionOptions options = conversionOptions(readSettings(settingsFile));
-  options.reader = reader;
-  options.palette = palette;
-  options.scene = scene;
-  options.randomSeed = seed;
+  options.reader = choice.reader.value_or(options.reader);
+  options.palette = choice.palette.value_or(options.palette);
+  options.scene = choice.scene.value_or(options.scene);
+  return options;
+}
+
+// One drawing's conversion, as a run with it alone goes: its own random materials, its
+// progress and its one message. `askOutput`: the Save prompt asks for the document's path
+// once the drawing has been read.
+int convertOne(Platform& platform, const ConversionOptions& settings, DerivedNames names,
+               bool askOutput) {
+  ProgressDisplay progress(platform, names.dxfPath);
+  Conversion conversion;
+  Result opened =
+      conversion.open(names.dxfPath, settings.reader, settings.scene, progress.callback());
+  progress.end();
+  if (!opened) {
+    reportFailure(platform, opened, names.dxfPath, names.x3dPath,
+                  failureNotes(platform, opened, conversion, names.dxfPath, settings.reader));
+    return -1;
+  }
+  // The only seeding of a drawing: its random materials depend on the second it started in.
+  ConversionOptions options = settings;
+  options.randomSeed = static_cast<std::uint32_t>(platform.calendarSeconds());
   conversion.prepareMaterials(options.randomSeed, options.materials, options.palette);
 
-  if (inputFromDialog && !askX3dPath(platform, x3dPath)) return -1;
-  return saveDocument(platform, conversion, options, dxfPath, x3dPath);
+  if (askOutput) {
+    if (!askX3dPath(platform, names.x3dPath)) return -1;
+    progress.restart();
+  }
+  options.progress = progress.callback();
+  return saveDocument(platform, conversion, options, names.dxfPath, names.x3dPath,
+                      progress.startedMilliseconds());
+}
+
+}  // namespace
+
+int runConversions(Platform& platform, const RunRequest& request) {
+  const ConversionOptions settings = readRunSettings(platform, request.choice);
+  platform.setThreadLocale();
+
+  if (request.drawings.size() > 1) {
+    RunSummary summary(platform);
+    for (const DerivedNames& names : request.drawings) {
+      summary.add(names, convertOne(summary.platform(), settings, names, false));
+    }
+    return summary.show();
+  }
+  if (request.drawings.size() == 1)
+    return convertOne(platform, settings, request.drawings[0], false);
+
+  std::string dxfPath;
+  if (!askDxfPath(platform, dxfPath)) return -1;
+  DerivedNames names = deriveNames(dxfPath, platform.caseSensitivePaths());
+  if (request.output.empty()) return convertOne(platform, settings, std::move(names), true);
+  names.x3dPath = documentPath(names, request.output, outputIsFolder(request.output, 1));
+  return convertOne(platform, settings, std::move(names), false);
+}
+
+int runConversion(Platform& platform, std::string_view commandLine, const ReaderChoice& choice) {
+  RunRequest request;
+  request.choice = choice;
+  if (!commandLine.empty()) {
+    request.drawings.push_back(
+        deriveNames(pathFromCommandLine(commandLine), platform.caseSensitivePaths()));
+  }
+  return runConversions(platform, request);
 }
 
 }  // namespace facetor

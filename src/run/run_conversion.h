@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "facetor/facetor.h"
 #include "platform/platform.h"
 #include "run/conversion.h"
+#include "run/paths.h"
 
 namespace facetor {
 
@@ -17,6 +20,22 @@ struct ReaderChoice {
   std::optional<Palette> palette;
   std::optional<Scene> scene;
 };
+
+/// What a run of the POSIX program converts.
+struct RunRequest {
+  /// The drawings with their documents, in order; none: the Open prompt asks for a drawing.
+  std::vector<DerivedNames> drawings;
+  /// For a drawing from the Open prompt, the command line's output (a document's path or a
+  /// folder), which answers the Save prompt; empty: the Save prompt asks.
+  std::string output;
+  ReaderChoice choice;
+};
+
+/// Performs a run: the settings file is opened and read once, then each drawing is converted
+/// in turn as a run with it alone would convert it. After more than one drawing, a last
+/// message says how many converted and which failed; where messages are boxes it is the only
+/// message of the drawings. Returns 0 when every drawing converted, -1 otherwise.
+int runConversions(Platform& platform, const RunRequest& request);
 
 /// Performs one conversion run. `commandLine` is the command-line text after the program's own
 /// name; when it is empty the input is asked for with the Open prompt. Returns 0 after a
@@ -29,8 +48,10 @@ int runConversion(Platform& platform, std::string_view commandLine,
 /// prepared to `x3dPath`, which receives it only once it is complete, with the scene switches
 /// and settings record of `options` and the platform's clock, and reports the outcome: the
 /// completion report and 0, or one message and -1. The output is refused before anything is
-/// written when it is the drawing itself or when it cannot be written.
+/// written when it is the drawing itself or when it cannot be written. `startedMilliseconds`
+/// (on the platform's steady clock) gives the seconds of a console's completion report.
 int saveDocument(Platform& platform, Conversion& conversion, const ConversionOptions& options,
-                 const std::string& dxfPath, const std::string& x3dPath);
+                 const std::string& dxfPath, const std::string& x3dPath,
+                 std::int64_t startedMilliseconds = -1);
 
 }  // namespace facetor

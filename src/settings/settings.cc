@@ -1,6 +1,13 @@
 #include "settings/settings.h"
 
 #include <cstdio>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
 #include <filesystem>
 #include <system_error>
 
@@ -53,23 +60,61 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// Writes the default content into `file` and puts it back to its first line; false when the
+// content could not be written whole.
+bool writeDefaultContent(std::FILE* file) {
+  bool written = true;
+  for (std::string_view line : kDefaultLines) {
+    written = std::fwrite(line.data(), 1, line.size(), file) == line.size() && written;
+    written = std::fwrite("\r\n", 1, 2, file) == 2 && written;
+  }
+  written = std::fflush(file) == 0 && written;
+  std::rewind(file);
+  return written;
+}
+
+#ifdef _WIN32
 // Creates the settings file with its default content, open for reading at its first line.
 // Returns null when it cannot be created.
 std::FILE* createDefaultSettings(const std::string& path) {
-#ifdef _WIN32
   std::FILE* file = std::fopen(path.c_str(), "w+b");
-#else
-  std::FILE* file = std::fopen(path.c_str(), "w+bx");  // fails if the file appeared meanwhile
-#endif
-  if (file == nullptr) return nullptr;
-  for (std::string_view line : kDefaultLines) {
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fwrite("\r\n", 1, 2, file);
-  }
-  std::fflush(file);
-  std::rewind(file);
+  if (file != nullptr) writeDefaultContent(file);
   return file;
 }
+#else
+// Creates the settings file with its default content, open for reading at its first line;
+// null when it cannot be created. Runs started together must never read a half-written file,
+// nor replace one that another run has just made: the content is written under a temporary
+// name and then linked to the settings file's name, which fails where that name is taken.
+// Then the file that took it is read.
+std::FILE* createDefaultSettings(const std::string& path) {
+  std::string temporary = path + ".XXXXXX";
+  int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = fdopen(descriptor, "w+b");
+  if (file == nullptr) {
+    close(descriptor);
+    unlink(temporary.c_str());
+    return nullptr;
+  }
+  const bool whole = writeDefaultContent(file);
+  // mkstemp makes the file for its owner alone; the settings file is everyone's to read.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0666 & ~mask);
+  const bool linked = whole && link(temporary.c_str(), path.c_str()) == 0;
+  const int linkError = linked || !whole ? 0 : errno;
+  unlink(temporary.c_str());
+  if (linked) return file;
+  std::fclose(file);
+  if (linkError == EEXIST) return std::fopen(path.c_str(), "rb");
+  if (linkError == 0) return nullptr;
+  // A file system without hard links: the file is made in place, where the name is free.
+  file = std::fopen(path.c_str(), "w+bx");
+  if (file != nullptr) writeDefaultContent(file);
+  return file;
+}
+#endif
 
 // One pair of the section, given its index line: the material line is read at once, and the
 // pair gives its color that material when the index is a color the drawing can use.

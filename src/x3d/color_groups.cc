@@ -202,11 +202,19 @@ ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_
 
 ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
                                    std::string_view dxfPath, OutputBuffer& out,
-                                   const DrawnPoints* drawn) {
+                                   const DrawnPoints* drawn,
+                                   const std::function<void(const Progress&)>& progress) {
   ColorGroupsResult groups;
   Worker worker;
   SharedLines lines(out, worker, drawn);
+  Progress now;
+  now.colorCount = static_cast<std::int32_t>(colors.size());
   for (const ColorRecord& record : colors) {
+    if (progress) {
+      now.color = record.color;
+      ++now.colorNumber;
+      progress(now);
+    }
     ColorGroupsResult color = writeColor(faces, record.color, dxfPath, worker, lines, out, groups);
     if (!color) {
       if (color.failure == Failure::CornerMismatch) return color;

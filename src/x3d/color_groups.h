@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "dxf/face_source.h"
@@ -26,11 +27,12 @@ struct ColorGroupsResult : Result {
 /// Fails with CornerMismatch (number: the code read; the document then ends with two comment
 /// lines naming the code and `dxfPath` with the line), with CountMismatch (number: the color,
 /// line: where the point pass ended) or, once a color is written, with WriteFailed when the
-/// sink has refused text.
+/// sink has refused text. `progress`, when given, hears of each color before its group.
 ///
 /// The points are written as formatPoint writes them, or, with `drawn`, as formatDrawnPoint.
 ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
                                    std::string_view dxfPath, OutputBuffer& out,
-                                   const DrawnPoints* drawn = nullptr);
+                                   const DrawnPoints* drawn = nullptr,
+                                   const std::function<void(const Progress&)>& progress = {});
 
 }  // namespace facetor

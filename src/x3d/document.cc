@@ -157,8 +157,8 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   out.write("<Transform DEF='wholeObject'>\r\n");
 
   ConversionResult result;
-  ColorGroupsResult groups =
-      writeColorGroups(faces, colors, dxfPath, out, asDrawn ? &frame.points : nullptr);
+  ColorGroupsResult groups = writeColorGroups(
+      faces, colors, dxfPath, out, asDrawn ? &frame.points : nullptr, options.progress);
   const std::int32_t lines = faces.lineCount();
   if (groups) {
     if (asDrawn) {

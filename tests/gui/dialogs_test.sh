@@ -3,7 +3,11 @@
 #   1. started without a drawing, the Open prompt is answered with a path, the Save prompt
 #      takes the name it offers, and the completion box is closed with Return: exit status 0
 #      and the document of the sample drawing;
-#   2. the Open prompt cancelled with Escape: exit status 255 and no message at all.
+#   2. the Open prompt cancelled with Escape: exit status 255 and no message at all;
+#   3. two drawings named, one of them missing: one summary box, closed with Return, exit
+#      status 255 and the document of the other;
+#   4. a drawing that takes seconds to read: a progress window without buttons, gone when the
+#      error box comes.
 # The user's locale is one with a decimal comma when the system can make one; the dialogs
 # switch the program to it, and the document must not change.
 #
@@ -51,7 +55,7 @@ export DISPLAY=:$(head -n 1 "$work/display")
 cp "$facetor" "$work/bin/facetor"
 cp "$sample" "$work/drawings/plate.dxf"
 start() {
-  (cd "$work/drawings" && exec env "${user_locale[@]}" "$work/bin/facetor" </dev/null >"$work/out" 2>"$work/err") &
+  (cd "$work/drawings" && exec env "${user_locale[@]}" "$work/bin/facetor" "$@" </dev/null >"$work/out" 2>"$work/err") &
   program_pid=$!
 }
 # Waits at most 30 s for the program to end; its exit status goes to $status.
@@ -114,4 +118,36 @@ finish  # a message box would keep the program waiting until this fails
 [ "$status" = 255 ] || fail "exit status $status, expected 255"
 [ ! -e "$work/drawings/plate.x3d" ] || fail "a document was written"
 [ ! -s "$work/err" ] && [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out" "$work/err")"
+
+echo "several drawings: one summary box"
+start plate.dxf missing.dxf
+window '^Facetor ' >/dev/null
+xdotool key Return
+finish  # a second box would keep the program waiting until this fails
+[ "$status" = 255 ] || fail "exit status $status, expected 255"
+[ -s "$work/drawings/plate.x3d" ] || fail "the drawing that converted has no document"
+[ ! -s "$work/err" ] && [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out" "$work/err")"
+
+echo "progress: a window while a long conversion reads"
+# Gigabytes of a hole the file system does not store, with no DXF in it. Once the program has
+# it open, it is held for a second and a half, so that the reading takes more than a second
+# however fast the file system hands out the hole.
+truncate -s 2G "$work/drawings/hole.dxf"
+start hole.dxf
+for _ in $(seq 1000); do
+  ls -l "/proc/$program_pid/fd" 2>/dev/null | grep -q 'hole\.dxf$' && break
+  sleep 0.01
+done
+kill -STOP "$program_pid"
+sleep 1.5
+kill -CONT "$program_pid"
+window '^facetor: converting$' >/dev/null
+window '^Facetor ' >/dev/null
+if xdotool search --onlyvisible --name '^facetor: converting$' >/dev/null 2>&1; then
+  fail "the progress window is still shown with the error box"
+fi
+xdotool key Return
+finish
+[ "$status" = 255 ] || fail "exit status $status, expected 255"
+rm "$work/drawings/hole.dxf"
 echo "passed"

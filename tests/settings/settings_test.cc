@@ -97,6 +97,19 @@ TEST(SettingsTest, FirstRunCreatesTheDefaultFileAndReadsItBack) {
   EXPECT_TRUE(again.headerSeen);
   EXPECT_EQ(materialsOf(again), defaults);
   EXPECT_EQ(readFile(cfg), defaultFileBytes());
+
+  // The file was written under another name first: nothing of that is left, and the file is
+  // everyone's to read as a plainly created one is.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"facetor.cfg"});
+#ifndef _WIN32
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(cfg).permissions()), 0666 & ~mask);
+#endif
 }
 
 TEST(SettingsTest, SettingsPathReplacesWhatFollowsTheLastDot) {

@@ -45,6 +45,10 @@ class FakePlatform : public Platform {
   bool caseSensitivePaths() const override { return caseSensitive; }
   void setThreadLocale() override { ++localeCalls; }
   bool explainsFailures() const override { return explains; }
+  bool messagesInBoxes() const override { return boxesShown; }
+  void showProgress(const std::string& text) override { progress.push_back(text); }
+  void endProgress() override { progress.push_back(""); }
+  std::int64_t steadyMilliseconds() override { return steady += tick; }
 
   // The script and the record.
   std::string modulePath = "facetor.exe";
@@ -54,6 +58,10 @@ class FakePlatform : public Platform {
   bool caseSensitive = true;
   int localeCalls = 0;
   bool explains = false;  // as the Windows program: fixed texts alone
+  bool boxesShown = true;    // false: messages are console lines
+  std::int64_t steady = 0;   // the steady clock, which moves by `tick` at every reading
+  std::int64_t tick = 0;
+  std::vector<std::string> progress;  // every progress shown; "" where it was taken away
   std::vector<Box> boxes;
   std::vector<Prompt> prompts;
 };

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,21 @@ inline Outcome runProgram(const ProgramRun& run, const std::vector<std::string>&
   outcome.out = readFile(outPath);
   outcome.err = readFile(errPath);
   return outcome;
+}
+
+/// `text` with the seconds of every counts line of a console's completion report shown as
+/// "#.## s", since they differ from run to run.
+inline std::string maskSeconds(const std::string& text) {
+  static const std::regex seconds("(triangles?, [0-9]+ colors?, )[0-9]+\\.[0-9][0-9] s\n");
+  return std::regex_replace(text, seconds, "$1#.## s\n");
+}
+
+/// The console's completion report of a drawing, its seconds masked.
+inline std::string completionReport(const std::string& input, const std::string& output,
+                                    std::int64_t triangles, int colors) {
+  return "facetor Conversion Completed !!\n\nfrom / to\n" + input + "    \n" + output + "\n" +
+         std::to_string(triangles) + (triangles == 1 ? " triangle, " : " triangles, ") +
+         std::to_string(colors) + (colors == 1 ? " color" : " colors") + ", #.## s\n";
 }
 
 /// A copy of the program in a folder of its own whose name holds a dot ("my.tools"), so the
