@@ -100,6 +100,12 @@ int usage(const char* problem) {
   return 2;
 }
 
+// False, and said, when a case's folder could not be made.
+bool madeFolder(const std::filesystem::path& folder) {
+  if (folder.empty()) std::fprintf(stderr, "convert_bench: cannot make a folder for the drawing\n");
+  return !folder.empty();
+}
+
 // The reading of the drawing by the reader of any layout: all that comes before the document.
 bool readOnce(const std::string& drawing) {
   facetor::Conversion conversion;
@@ -124,10 +130,7 @@ facetor::tools::DrawingOptions drawingOptions(const Case& c, bool spread, bool c
 bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
   const facetor::bench::ScratchFolder scratch("convert_bench_");
   const std::filesystem::path& folder = scratch.path();
-  if (folder.empty()) {
-    std::fprintf(stderr, "convert_bench: cannot make a folder for the drawing\n");
-    return false;
-  }
+  if (!madeFolder(folder)) return false;
   const std::string drawing = (folder / "modern.dxf").string();
   const std::string twin = (folder / "twin.dxf").string();
   const facetor::tools::DrawingOptions options = drawingOptions(c, spread, crlf);
@@ -176,10 +179,7 @@ bool runModernCase(const Case& c, bool spread, bool crlf, int repeat) {
 bool runSceneCase(const Case& c, bool spread, bool crlf, int repeat) {
   const facetor::bench::ScratchFolder scratch("convert_bench_");
   const std::filesystem::path& folder = scratch.path();
-  if (folder.empty()) {
-    std::fprintf(stderr, "convert_bench: cannot make a folder for the drawing\n");
-    return false;
-  }
+  if (!madeFolder(folder)) return false;
   const std::string drawing = (folder / "drawing.dxf").string();
   const facetor::tools::DrawingOptions options = drawingOptions(c, spread, crlf);
   if (!facetor::bench::generateDrawing(drawing, options, "convert_bench", c.modern)) return false;
@@ -207,10 +207,7 @@ bool runCase(const Case& c, bool spread, bool crlf, int repeat, bool asDrawn) {
   if (c.modern) return runModernCase(c, spread, crlf, repeat);
   const facetor::bench::ScratchFolder scratch("convert_bench_");
   const std::filesystem::path& folder = scratch.path();
-  if (folder.empty()) {
-    std::fprintf(stderr, "convert_bench: cannot make a folder for the drawing\n");
-    return false;
-  }
+  if (!madeFolder(folder)) return false;
   const std::string drawing = (folder / "drawing.dxf").string();
   const facetor::tools::DrawingOptions options = drawingOptions(c, spread, crlf);
   bool ok = facetor::bench::generateDrawing(drawing, options, "convert_bench");
