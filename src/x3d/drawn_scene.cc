@@ -81,10 +81,11 @@ void writeScaleBox(OutputBuffer& out, const DrawingFrame& frame) {
                i == 26 ? "'/>\r\n" : "\r\n");
   }
   out.write(kScaleBoxEnd);
-  // The label at the box's top right front corner, its letters a sixteenth of the box high, so
-  // that the label is about as long as half the box.
+  // The label at the box's top left front corner, from where it runs to the right along the
+  // box's top edge, which every viewpoint shows; its letters a sixteenth of the box high, so
+  // that it is about as long as half the box.
   out.write("<Transform DEF='RightHandCoord' translation='");
-  writePoint(out, frame, along(centre, 1, 1, 1, frame.half), "' containerField='children'>\r\n");
+  writePoint(out, frame, along(centre, -1, 1, 1, frame.half), "' containerField='children'>\r\n");
   out.write("<Shape>\r\n<Text containerField='geometry' string='\"");
   char text[64];
   const char* names[3] = {"x:", " y:", " z:"};
