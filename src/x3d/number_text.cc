@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace facetor {
 namespace {
@@ -154,7 +153,21 @@ bool formatPlacesQuickly(char*& out, double value) {
 }
 
 // formatPlaces for values the quick path does not take.
-char* formatPlacesExactly(char* out, double value, int decimals);
+char* formatPlacesExactly(char* out, double value, int decimals) {
+  // Room for 10^40 with kMaxDecimals decimals; the scene asks for many decimals only of small
+  // values, so that what it writes stays within kNumberChars.
+  char text[2 * kNumberChars];
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  const char* start = text;
+  // "-0.000": a tiny negative value that rounds to zero loses its sign.
+  if (*start == '-' && std::all_of(start + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+    ++start;
+  }
+  const auto length = std::min(static_cast<std::size_t>(end - start), kNumberChars);
+  std::memcpy(out, start, length);
+  return out + length;
+}
 
 template <int Decimals>
 char* formatPlacesWith(char* out, double value) {
@@ -162,15 +175,25 @@ char* formatPlacesWith(char* out, double value) {
                                                    : formatPlacesExactly(out, value, Decimals);
 }
 
-template <int Decimals>
-char* formatDrawnPointWith(char* out, const float* corner, const DrawnPoints& style) {
-  out = formatPlacesWith<Decimals>(out, static_cast<double>(corner[0]) + style.offset[0]);
+// The point line of `corner` as formatDrawnPoint writes it, each number by
+// writeNumber(out, value).
+template <class WriteNumber>
+char* drawnPoint(char* out, const float* corner, const DrawnPoints& style,
+                 WriteNumber&& writeNumber) {
+  out = writeNumber(out, static_cast<double>(corner[0]) + style.offset[0]);
   *out++ = ' ';
-  out = formatPlacesWith<Decimals>(out, static_cast<double>(corner[2]) + style.offset[2]);
+  out = writeNumber(out, static_cast<double>(corner[2]) + style.offset[2]);
   *out++ = ' ';
-  out = formatPlacesWith<Decimals>(out, -(static_cast<double>(corner[1]) + style.offset[1]));
+  out = writeNumber(out, -(static_cast<double>(corner[1]) + style.offset[1]));
   std::memcpy(out, "\r\n", 2);
   return out + 2;
+}
+
+template <int Decimals>
+char* formatDrawnPointWith(char* out, const float* corner, const DrawnPoints& style) {
+  return drawnPoint(out, corner, style, [](char* text, double value) {
+    return formatPlacesWith<Decimals>(text, value);
+  });
 }
 
 }  // namespace
@@ -209,33 +232,10 @@ char* formatDrawnPoint(char* out, const float* corner, const DrawnPoints& style)
     case 8:
       return formatDrawnPointWith<8>(out, corner, style);
     default:
-      out = formatPlaces(out, static_cast<double>(corner[0]) + style.offset[0], style.decimals);
-      *out++ = ' ';
-      out = formatPlaces(out, static_cast<double>(corner[2]) + style.offset[2], style.decimals);
-      *out++ = ' ';
-      out = formatPlaces(out, -(static_cast<double>(corner[1]) + style.offset[1]), style.decimals);
-      std::memcpy(out, "\r\n", 2);
-      return out + 2;
+      return drawnPoint(out, corner, style, [&style](char* text, double value) {
+        return formatPlaces(text, value, style.decimals);
+      });
   }
 }
 
-namespace {
-
-char* formatPlacesExactly(char* out, double value, int decimals) {
-  // Room for 10^40 with kMaxDecimals decimals; the scene asks for many decimals only of small
-  // values, so that what it writes stays within kNumberChars.
-  char text[2 * kNumberChars];
-  const char* end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-  const char* start = text;
-  // "-0.000": a tiny negative value that rounds to zero loses its sign.
-  if (*start == '-' && std::all_of(start + 1, end, [](char c) { return c == '0' || c == '.'; })) {
-    ++start;
-  }
-  const auto length = std::min(static_cast<std::size_t>(end - start), kNumberChars);
-  std::memcpy(out, start, length);
-  return out + length;
-}
-
-}  // namespace
 }  // namespace facetor
