@@ -15,9 +15,9 @@
 namespace facetor {
 namespace {
 
-// What the corners kept by the survey may take in the scene as drawn, beside the index: those
-// of a drawing of some 130 MB.
-constexpr std::size_t kDrawnCornerBudget = std::size_t{32} << 20;
+// What the corners kept by the survey may take beside the index: those of a drawing of some
+// 130 MB, which is then read once.
+constexpr std::size_t kCornerBudget = std::size_t{32} << 20;
 
 Result cantOpen(const std::string& dxfPath) {
   Result result{Failure::CantOpenDxf, 0, 0};
@@ -82,11 +82,12 @@ Result Conversion::readWhole(std::unique_ptr<ByteSource> source, Scene scene) {
 Result Conversion::survey(Scene scene) {
   index_.clear();
   if (scene == Scene::AsDrawn) {
-    // Every corner is read for the box that frames the drawing: the passes need not read them
-    // again where the survey can keep them.
+    // Corners are measured from an origin near the drawing, into the box that frames it.
     dxf_.measureFrom(originNear(dxf_));
-    if (index_.budget() != 0) index_.setCornerBudget(kDrawnCornerBudget);
   }
+  // The survey keeps the faces' corners where they fit, so that the passes need not read them
+  // again.
+  if (index_.budget() != 0) index_.setCornerBudget(kCornerBudget);
   SurveyResult found = surveyColorsOnTwoThreads(dxf_, &index_);
   surveyed_ = std::move(found.colors);
   surveyedBox_ = found.box;
