@@ -110,6 +110,9 @@ bool DocumentFile::failWith(int error, bool inFolder) {
 bool DocumentFile::open(const std::string& path) {
   discard();
   failed_ = false;
+  written_ = 0;
+  writtenBack_ = 0;
+  replacing_ = false;
   error_ = SystemError::None;
   destination_ = path;
   std::error_code error;
@@ -125,6 +128,7 @@ bool DocumentFile::open(const std::string& path) {
 #endif
   const fs::file_status status = fs::status(nativePath(destination_), error);
   const bool exists = fs::exists(status);
+  replacing_ = exists;
   if (fs::is_directory(status)) return failWith(EISDIR, false);
   // A device or a pipe takes the document as it comes.
   if (exists && !fs::is_regular_file(status)) return openInPlace();
@@ -169,15 +173,26 @@ bool DocumentFile::openInPlace() {
 bool DocumentFile::write(const char* data, std::size_t size) {
   if (file_ == nullptr || failed_) return false;
   failed_ = std::fwrite(data, 1, size, file_) != size;
-  if (failed_) failWith(errno, false);
-  return !failed_;
+  if (failed_) return failWith(errno, false);
+  written_ += static_cast<std::int64_t>(size);
+#ifdef __linux__
+  // The disk takes the document while the rest of it is made, so that the flush at the end
+  // waits only for the last part. Only a hint: where it fails, the flush writes it all.
+  if (replacing_ && replacesAtEnd() && written_ - writtenBack_ >= kWriteBackBytes) {
+    sync_file_range(fileno(file_), writtenBack_, written_ - writtenBack_, SYNC_FILE_RANGE_WRITE);
+    writtenBack_ = written_;
+  }
+#endif
+  return true;
 }
 
 bool DocumentFile::commit() {
   if (file_ == nullptr) return false;
   bool written = !failed_ && (std::fflush(file_) == 0 || failWith(errno, false));
-  if (written && replacesAtEnd()) {
-    // On disk before its name replaces the old document's.
+  if (written && replacing_ && replacesAtEnd()) {
+    // On disk before its name replaces the old document's, which is kept should the machine
+    // stop on the way. A new document needs no such wait: the file is moved into place only
+    // once complete, and nothing stood there to keep.
 #ifdef _WIN32
     written = _commit(_fileno(file_)) == 0 || failWith(errno, false);
 #else

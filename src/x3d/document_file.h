@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -48,7 +49,14 @@ class DocumentFile : public ByteSink {
   // Notes the class of the error `errno` holds (see systemErrorOf) and returns false.
   bool failWith(int error, bool inFolder);
 
+  // A document that replaces another is flushed to disk before it takes the other's name; the
+  // disk is handed its bytes every 4 MiB on the way, so that the flush waits for the last few.
+  static constexpr std::int64_t kWriteBackBytes = std::int64_t{4} << 20;
+
   std::FILE* file_ = nullptr;
+  std::int64_t written_ = 0;      // bytes written so far
+  std::int64_t writtenBack_ = 0;  // of which the disk was asked to take these
+  bool replacing_ = false;        // a file stood at the destination
   std::string destination_;    // the file the document becomes
   std::string temporaryPath_;  // the new file, or empty when writing in place
   bool failed_ = false;
