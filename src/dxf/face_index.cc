@@ -42,7 +42,7 @@ void FaceIndex::add(std::size_t colorId, std::int64_t position, std::int32_t lin
 void FaceIndex::drop() {
   building_ = false;
   usable_ = false;
-  std::vector<std::uint8_t>().swap(bytes_);
+  decltype(bytes_)().swap(bytes_);
   dropCorners();
 }
 
@@ -58,8 +58,8 @@ void FaceIndex::keepCorners(std::int64_t mostFaces) {
 
 void FaceIndex::dropCorners() {
   cornersKept_ = false;
-  std::vector<FaceCorners>().swap(corners_);
-  std::vector<FaceCorners>().swap(laterCorners_);
+  Corners().swap(corners_);
+  Corners().swap(laterCorners_);
 }
 
 void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_t lines) {

@@ -8,6 +8,7 @@
 
 #include "dxf/byte_source.h"
 #include "dxf/face_record.h"
+#include "memory/large_pages.h"
 
 namespace facetor {
 
@@ -23,6 +24,9 @@ namespace facetor {
 /// face not read whole and once they would take more than cornerBudget().
 class FaceIndex {
  public:
+  /// The kept corners of faces, in file order.
+  using Corners = std::vector<FaceCorners, LargePageAllocator<FaceCorners>>;
+
   static constexpr std::size_t kDefaultBudget = std::size_t{24} << 20;
   /// The most colors the index tells apart, numbered 0 to kColors - 1.
   static constexpr std::size_t kColors = 256;
@@ -71,8 +75,8 @@ class FaceIndex {
   /// The corners of the faces, in file order: those of the faces this index found, then those
   /// of the faces appended from a later part.
   struct KeptCorners {
-    const std::vector<FaceCorners>& earlier;
-    const std::vector<FaceCorners>& later;
+    const Corners& earlier;
+    const Corners& later;
     std::size_t size() const { return earlier.size() + later.size(); }
   };
   KeptCorners corners() const { return {corners_, laterCorners_}; }
@@ -109,7 +113,7 @@ class FaceIndex {
   std::size_t cornerBudget_;
   bool building_ = true;
   bool usable_ = false;
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>> bytes_;
   std::int64_t lastPosition_ = 0;
   std::int32_t lastLine_ = 0;
   std::int32_t endLine_ = 0;
@@ -117,8 +121,8 @@ class FaceIndex {
   std::vector<std::int64_t> faceCounts_ = std::vector<std::int64_t>(kColors);
   std::vector<std::int32_t> colors_;
   bool cornersKept_ = false;
-  std::vector<FaceCorners> corners_;
-  std::vector<FaceCorners> laterCorners_;
+  Corners corners_;
+  Corners laterCorners_;
 };
 
 template <class OnFace>

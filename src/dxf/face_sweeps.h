@@ -38,10 +38,10 @@ class SurveyCorners {
   HeldFaces facesOf(std::size_t colorId) const;
 
  private:
-  const std::vector<FaceCorners>* earlier_ = nullptr;
-  const std::vector<FaceCorners>* later_ = nullptr;
+  const FaceIndex::Corners* earlier_ = nullptr;
+  const FaceIndex::Corners* later_ = nullptr;
   std::vector<std::size_t> start_;    // by colorId, where its faces start in order_
-  std::vector<std::uint32_t> order_;  // the faces of each color, the colors one after the other
+  std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> order_;  // the faces of each color, the colors one after the other
 };
 
 /// The faces of a batch of colors read into memory in one sweep through the drawing, each

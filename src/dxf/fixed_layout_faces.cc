@@ -79,7 +79,7 @@ void FixedLayoutFaces::decide() {
 }
 
 float* FixedLayoutFaces::chunkRoom() {
-  if (chunk_ == nullptr) chunk_.reset(new float[2 * kChunkFaces * TriangleChunk::kFloats]);
+  if (!chunk_) chunk_ = LargeBuffer<float>(2 * kChunkFaces * TriangleChunk::kFloats);
   return chunk_.get();
 }
 

@@ -9,6 +9,7 @@
 #include "dxf/face_source.h"
 #include "dxf/face_sweeps.h"
 #include "dxf/scanner.h"
+#include "memory/large_pages.h"
 
 namespace facetor {
 
@@ -78,7 +79,7 @@ class FixedLayoutFaces : public FaceSource {
   SurveyCorners surveyCorners_;
   std::unique_ptr<Batch> batch_;
   std::unique_ptr<LargeColor> large_;
-  std::unique_ptr<float[]> chunk_;
+  LargeBuffer<float> chunk_;
   std::unique_ptr<DxfScanner> helper_;
   bool helperTried_ = false;
 };

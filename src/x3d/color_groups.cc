@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory/large_pages.h"
 #include "parallel/worker.h"
 #include "x3d/group_text.h"
 
@@ -112,9 +113,9 @@ class SharedLines {
       const std::size_t end = begin + std::min(count - begin, round);
       const std::size_t split = begin + (end - begin) / 3;
       // The buffer of the round before holds text still deferred.
-      std::unique_ptr<char[]>& buffer = buffers_[round_++ % 2];
+      LargeBuffer<char>& buffer = buffers_[round_++ % 2];
       // Room for the longest lines, of which only the part written is ever touched.
-      if (buffer == nullptr) buffer.reset(new char[kBufferChars]);
+      if (!buffer) buffer = LargeBuffer<char>(kBufferChars);
       char* text = buffer.get();
       worker_.inParallel([&] { text = format(split, end, text, halfSizes_[1]); },
                          [&] { writeHere(begin, split); });
@@ -129,7 +130,7 @@ class SharedLines {
   OutputBuffer& out_;
   Worker& worker_;
   const DrawnPoints* drawn_;
-  std::unique_ptr<char[]> buffers_[2];
+  LargeBuffer<char> buffers_[2];
   std::size_t round_ = 0;
   std::vector<Deferred> deferred_;
   std::int32_t halfSizes_[2] = {0, 0};  // this thread's and the worker's

@@ -7,12 +7,12 @@
 
 namespace facetor {
 
-OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(new char[kBufferBytes]) {}
+OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(kBufferBytes) {}
 
 void OutputBuffer::write(std::string_view text) {
   // Long text goes to the sink as it stands, after what the buffer holds, rather than through
   // the buffer.
-  if (text.size() >= kBufferBytes / 4) {
+  if (text.size() >= kDirectBytes) {
     flush();
     if (!failed_) failed_ = !sink_.write(text.data(), text.size());
     return;

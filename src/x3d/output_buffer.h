@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "facetor/facetor.h"
+#include "memory/large_pages.h"
 
 namespace facetor {
 
@@ -14,7 +15,9 @@ namespace facetor {
 /// reported on the spot: the failure is kept, later text is dropped, and finish() reports it.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kBufferBytes = std::size_t{2} << 20;
+  /// Text from this long on goes to the sink as it stands rather than through the buffer.
+  static constexpr std::size_t kDirectBytes = std::size_t{256} << 10;
 
   explicit OutputBuffer(ByteSink& sink);
   OutputBuffer(const OutputBuffer&) = delete;
@@ -44,7 +47,7 @@ class OutputBuffer {
   void flush();
 
   ByteSink& sink_;
-  std::unique_ptr<char[]> buffer_;
+  LargeBuffer<char> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };

@@ -194,7 +194,7 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
     return true;
   });
   finding.keepsCorners = index.keepsCorners();
-  for (const std::vector<FaceCorners>* part : {&index.corners().earlier, &index.corners().later}) {
+  for (const FaceIndex::Corners* part : {&index.corners().earlier, &index.corners().later}) {
     for (const FaceCorners& face : *part) {
       for (const std::array<float, 4>* values : {&face.x, &face.y, &face.z}) {
         for (float value : *values) finding.corners.push_back(std::bit_cast<std::uint32_t>(value));

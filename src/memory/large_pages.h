@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace facetor {
+
+/// Asks the system to back the memory at `data` with large pages where it can: a store of
+/// megabytes filled from start to end then costs a page fault or two instead of one every
+/// 4 KiB, which on a virtual machine costs microseconds each. Only a hint, and nothing where
+/// the system has no such pages.
+void adviseLargePages(const void* data, std::size_t bytes);
+
+/// The size and alignment of a large page.
+inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
+/// An allocator for the stores and buffers a conversion fills: from half a large page on, the
+/// memory takes whole large pages, advised as such.
+template <class T>
+struct LargePageAllocator {
+  using value_type = T;
+
+  LargePageAllocator() = default;
+  template <class U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}  // NOLINT(google-explicit-constructor)
+
+  T* allocate(std::size_t count) {
+    const std::size_t bytes = count * sizeof(T);
+    if (!large(bytes)) return static_cast<T*>(::operator new(bytes));
+    const std::size_t pages = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    void* data = ::operator new(pages, std::align_val_t{kLargePageBytes});
+    adviseLargePages(data, pages);
+    return static_cast<T*>(data);
+  }
+  void deallocate(T* data, std::size_t count) {
+    if (large(count * sizeof(T))) {
+      ::operator delete(data, std::align_val_t{kLargePageBytes});
+    } else {
+      ::operator delete(data);
+    }
+  }
+
+  template <class U>
+  bool operator==(const LargePageAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static bool large(std::size_t bytes) { return bytes >= kLargePageBytes / 2; }
+};
+
+/// Room for `count` values of a plain type, left uninitialized, taken as LargePageAllocator
+/// takes it.
+template <class T>
+class LargeBuffer {
+  static_assert(std::is_trivial_v<T>);
+
+ public:
+  LargeBuffer() = default;
+  explicit LargeBuffer(std::size_t count)
+      : data_(LargePageAllocator<T>().allocate(count)), count_(count) {}
+  ~LargeBuffer() {
+    if (data_ != nullptr) LargePageAllocator<T>().deallocate(data_, count_);
+  }
+  LargeBuffer(LargeBuffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+  LargeBuffer& operator=(LargeBuffer&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(count_, other.count_);
+    return *this;
+  }
+
+  T* get() const { return data_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+}  // namespace facetor
