@@ -18,6 +18,9 @@ namespace {
 // What the corners kept by the survey may take beside the index: those of a drawing of some
 // 130 MB, which is then read once.
 constexpr std::size_t kCornerBudget = std::size_t{32} << 20;
+// What the faces read in each sweep through a larger drawing may take, beside an index that
+// may have grown to its own budget.
+constexpr std::size_t kSweepBudget = std::size_t{16} << 20;
 
 Result cantOpen(const std::string& dxfPath) {
   Result result{Failure::CantOpenDxf, 0, 0};
@@ -89,6 +92,7 @@ Result Conversion::survey(Scene scene) {
   // again.
   if (index_.budget() != 0) index_.setCornerBudget(kCornerBudget);
   SurveyResult found = surveyColorsOnTwoThreads(dxf_, &index_);
+  if (!index_.keepsCorners() && index_.budget() != 0) index_.setCornerBudget(kSweepBudget);
   surveyed_ = std::move(found.colors);
   surveyedBox_ = found.box;
   dxf_.restart();
