@@ -19,7 +19,9 @@ apt_install() {
   apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "$@" >/dev/null
 }
 apt-get update -qq -o DPkg::Lock::Timeout=600
-apt_install chromium nodejs npm python3-ezdxf fonts-dejavu-core ca-certificates
+apt_install chromium python3-ezdxf fonts-dejavu-core ca-certificates
+# Debian's node and npm, unless a node with its own npm is installed already.
+command -v npm >/dev/null || apt_install nodejs npm
 if [ ! -x build/facetor ]; then
   apt_install cmake ninja-build g++ pkg-config libgtk-3-dev libgtest-dev
   cmake -S . -B build -G Ninja && cmake --build build --target facetor
