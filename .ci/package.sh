@@ -58,6 +58,8 @@ dpkg-query -W -f='${Conffiles}\n' facetor | grep -q '^ /etc/facetor/facetor.cfg 
 grep -qx /etc/facetor/facetor.cfg /var/lib/dpkg/info/facetor.conffiles ||
   fail "dpkg lists no conffile of facetor"
 dpkg -L facetor | sort >"$work/files"
+grep -q '^Files: third_party/x3dom/\*$' /usr/share/doc/facetor/copyright ||
+  fail "the package's copyright does not name the X3D runtime that the pages carry"
 
 [ "$(command -v facetor)" = /usr/bin/facetor ] || fail "facetor is not /usr/bin/facetor"
 [ "$(facetor --version)" = "facetor $version" ] || fail "facetor --version says $(facetor --version)"
@@ -165,7 +167,7 @@ zip=$(tools/build-windows.sh | tail -n 1)
 unzip -l "$zip"
 top=facetor-$project_version-win32
 [ "$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')" = \
-  "$top/LICENSE.txt $top/README.txt $top/facetor.cfg $top/facetor.exe " ] ||
+  "$top/LICENSE.txt $top/README.txt $top/X3DOM-LICENSE.txt $top/facetor.cfg $top/facetor.exe " ] ||
   fail "the zip holds $(unzip -Z1 "$zip" | tr '\n' ' ')"
 mkdir "$work/zip"
 unzip -q "$zip" -d "$work/zip"
@@ -178,5 +180,7 @@ od -An -v -tx1 "$work/zip/$top/facetor.exe" | tr -d ' \n' | grep -q "$version_he
   fail "the zip's facetor.exe carries no version $project_version"
 [ "$(head -c 9 "$work/zip/$top/README.txt")" = "# facetor" ] || fail "README.txt is not the README"
 grep -q $'\r$' "$work/zip/$top/LICENSE.txt" || fail "LICENSE.txt has no Windows line ends"
+grep -q 'Copyright (c) 2009-2020 X3DOM' "$work/zip/$top/X3DOM-LICENSE.txt" ||
+  fail "X3DOM-LICENSE.txt is not the X3D runtime's licence"
 
 echo "package CI: passed in $((SECONDS - started)) s"

@@ -3,7 +3,8 @@
 # 64-bit one, both with every default option (tests and tools too) and -Werror, checks the
 # 32-bit executable's format, subsystem, imports and string table, runs the unit tests under
 # the 64-bit wine (the 32-bit tests are built, not run), and converts the sample drawing with
-# the 64-bit program under wine, comparing the document with the Linux program's; finally
+# the 64-bit program under wine, comparing the document (and, with the HTML_PAGE line, its
+# page) with the Linux program's; finally
 # drives the Open and Save prompts and the completion report on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -134,6 +135,19 @@ full_path=$(winepath -w "$work/win/data/with blanks/plate")
 status=$(run_windows "$full_path")
 [ "$status" = 0 ] || fail "converting $full_path exited with $status"
 [ -s "$work/win/data/with blanks/plate.x3d" ] || fail "no document for $full_path"
+
+# The HTML page: the settings file's HTML_PAGE line has the Windows program write it beside the
+# document, the same page as the Linux program's.
+cp "$work/win/bin/facetor.cfg" "$work/win/bin/facetor.cfg.kept"
+{ printf 'HTML_PAGE\r\n'; cat "$work/win/bin/facetor.cfg.kept"; } >"$work/win/bin/facetor.cfg"
+status=$(run_windows plate.dxf)
+[ "$status" = 0 ] || fail "converting plate.dxf with a page exited with $status"
+(cd "$work/linux/data" && "$work/linux/bin/facetor" --page=yes plate.dxf >/dev/null)
+unclocked_page() { grep -v -e "x3cmeta name='ExportTime'" -e "x3cmeta name='ExportDate'" "$1"; }
+[ -s "$work/win/data/plate.html" ] || fail "the Windows program wrote no page"
+cmp <(unclocked_page "$work/win/data/plate.html") <(unclocked_page "$work/linux/data/plate.html") ||
+  fail "plate.html differs from the Linux program's"
+mv "$work/win/bin/facetor.cfg.kept" "$work/win/bin/facetor.cfg"
 
 # A missing drawing, and no drawing at all: with no display the box returns at once and the
 # Open prompt answers nothing.

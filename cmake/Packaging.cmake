@@ -7,11 +7,12 @@ set(facetor_maintainer "facetor developers <facetor@example.org>")
 set(facetor_summary "convert the 3D faces of DXF drawings into X3D scenes")
 
 if(WIN32)
-  # The zip: the program, its default settings file beside it, the README and the licence as
-  # text files with Windows line ends.
+  # The zip: the program, its default settings file beside it, the README, the licence and the
+  # licence of the X3D runtime that the program puts into its HTML pages, as text files with
+  # Windows line ends.
   install(TARGETS facetor RUNTIME DESTINATION . COMPONENT Runtime)
   install(FILES resources/facetor.cfg DESTINATION . COMPONENT Runtime)
-  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+  foreach(text README.md:README.txt LICENSE:LICENSE.txt third_party/x3dom/LICENSE:X3DOM-LICENSE.txt)
     string(REPLACE ":" ";" text "${text}")
     list(GET text 0 source)
     list(GET text 1 target)

@@ -180,9 +180,20 @@ struct ConversionOptions {
   /// Recorded in the document's debug bits and nowhere else: the scene follows `scaleBox` and
   /// `rotation` alone. Empty: "no settings file", and the bits record `scaleBox` and `rotation`.
   std::optional<SettingsRecord> settingsFile;
+  /// Measures the box around every corner written into ConversionResult::box also in the
+  /// classic scene, at the cost of a look at every corner; the scene as drawn always knows it.
+  bool measureBox = false;
   /// Told how far the conversion has come: every few megabytes read and at every color's
   /// group, on the calling thread. Empty: nobody is told.
   std::function<void(const Progress&)> progress;
+};
+
+/// A box along the drawing's own (DXF) axes, in its coordinates.
+struct DrawingBox {
+  std::array<double, 3> low{};
+  std::array<double, 3> high{};
+  /// The decimals the document writes its points with: more say nothing about the drawing.
+  int decimals = 5;
 };
 
 struct ConversionResult : Result {
@@ -190,6 +201,9 @@ struct ConversionResult : Result {
   /// lines read, or the group pairs of a binary drawing).
   std::int32_t linesParsed = 0;
   std::int64_t triangles = 0;  // triangles written over all colors
+  /// The box around every corner written: in the scene as drawn, and in the classic scene with
+  /// ConversionOptions::measureBox. Empty otherwise, and when no triangle was written.
+  std::optional<DrawingBox> box;
 };
 
 /// Converts the drawing at `dxfPath`, which must name a regular file (the fixed reader reads it

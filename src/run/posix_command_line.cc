@@ -40,6 +40,10 @@ constexpr TwoWayOption kTwoWayOptions[] = {
      [](PosixCommandLine& c, bool first) {
        c.choice.scene = first ? Scene::AsDrawn : Scene::Classic;
      }},
+    {"--page",
+     "page",
+     {"yes", "no"},
+     [](PosixCommandLine& c, bool first) { c.choice.page = first; }},
 };
 
 void refuse(PosixCommandLine& command, std::string problem) {

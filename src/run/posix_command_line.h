@@ -16,7 +16,7 @@ struct PosixCommandLine {
   enum class Action { Convert, Help, Version, Unusable };
   Action action = Action::Convert;
   Interface interface = Interface::Automatic;
-  /// --layout, --palette and --scene, which win over the settings file.
+  /// --layout, --palette, --scene and --page, which win over the settings file.
   ReaderChoice choice;
   /// The drawings, in the order given: every argument that is not an option.
   std::vector<std::string_view> drawings;
@@ -28,7 +28,7 @@ struct PosixCommandLine {
 
 /// Reads the arguments in order. Options may stand before, between and after the drawings:
 /// "-h"/"--help", "--version", "--ui=gui|console", "--layout=any|fixed",
-/// "--palette=aci|builtin", "--scene=as-drawn|classic", and "-o PATH", "-oPATH",
+/// "--palette=aci|builtin", "--scene=as-drawn|classic", "--page=yes|no", and "-o PATH", "-oPATH",
 /// "--output=PATH" or "--output PATH" (a later one wins). After "--" every argument is a
 /// drawing; "-" alone is a drawing too. Any other argument that starts with "-" is an unknown
 /// option. The first of help, version and an unusable argument ends the reading.

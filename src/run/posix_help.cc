@@ -45,8 +45,13 @@ constexpr std::string_view kUsage =
     "                  file's AS_DRAWN line does the same)\n"
     "  --scene=classic   the classic scene: mirrored, the box sized by the largest z\n"
     "                  (the default without that line)\n"
-    "All three are recommended for drawings from today's CAD programs; these options win over\n"
-    "the settings file.\n"
+    "All three are recommended for drawings from today's CAD programs.\n"
+    "  --page=yes    also write DRAWING.html beside each document: one file that shows the\n"
+    "                scene in any web browser, offline and without a server (the settings\n"
+    "                file's HTML_PAGE line does the same); none for a document over\n"
+    "                100000000 bytes\n"
+    "  --page=no     no page (the default without that line)\n"
+    "These options win over the settings file.\n"
     "\n"
     "  -h, --help    show this text and exit\n"
     "  --version     show the version and exit\n"
@@ -61,6 +66,7 @@ std::string switchedOn(const SettingsFile& settings) {
   if (settings.readAnyLayout) lines += "  READ_ANY_LAYOUT: the reader of any layout\n";
   if (settings.aciPalette) lines += "  ACI_PALETTE: the standard index palette\n";
   if (settings.asDrawn) lines += "  AS_DRAWN: the scene as drawn\n";
+  if (settings.htmlPage) lines += "  HTML_PAGE: an HTML page beside each document\n";
   if (lines.empty()) {
     lines = "  no markers: the fixed layout, the built-in materials and the classic scene\n";
   }

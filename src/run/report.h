@@ -99,6 +99,16 @@ inline constexpr std::string_view kEdgeRecords = "polyface records without a fac
 inline constexpr std::string_view kLeftOut = "left out: ";
 inline constexpr std::string_view kAcis =
     " (ACIS solids and surfaces, which facetor does not read)";
+// The HTML page beside the document: where it is, or why there is none.
+inline constexpr std::string_view kPage = "page: ";
+inline constexpr std::string_view kNoPage = "no page: ";
+inline constexpr std::string_view kNotWritten = " could not be written";
+inline constexpr std::string_view kPageTooLarge1 = "the document is larger than ";
+inline constexpr std::string_view kPageTooLarge2 =
+    " bytes, more than a web browser holds comfortably";
+inline constexpr std::string_view kPageIsDocument = "its name is the document's";
+inline constexpr std::string_view kDocumentUnreadable =
+    "the document could not be read back for it";
 }  // namespace why
 
 /// Composes a message: `text1`, `text2`, then `number1` and a line feed when `number1` is not 0,

@@ -8,6 +8,7 @@
 #include "run/conversion.h"
 #include "run/failure_notes.h"
 #include "run/output_paths.h"
+#include "run/page_output.h"
 #include "run/paths.h"
 #include "run/progress_display.h"
 #include "run/prompts.h"
@@ -17,10 +18,38 @@
 #include "x3d/document_file.h"
 
 namespace facetor {
+namespace {
+
+// Counts the bytes on their way into a sink.
+class CountedSink : public ByteSink {
+ public:
+  explicit CountedSink(ByteSink& sink) : sink_(sink) {}
+  bool write(const char* data, std::size_t size) override {
+    bytes_ += static_cast<std::int64_t>(size);
+    return sink_.write(data, size);
+  }
+  std::int64_t bytes() const { return bytes_; }
+
+ private:
+  ByteSink& sink_;
+  std::int64_t bytes_ = 0;
+};
+
+// The name a page shows for the drawing at `dxfPath`: its file name.
+std::string drawingName(const std::string& dxfPath) {
+#ifdef _WIN32
+  const std::size_t folder = dxfPath.find_last_of("/\\:");
+#else
+  const std::size_t folder = dxfPath.rfind('/');
+#endif
+  return folder == std::string::npos ? dxfPath : dxfPath.substr(folder + 1);
+}
+
+}  // namespace
 
 int saveDocument(Platform& platform, Conversion& conversion, const ConversionOptions& options,
                  const std::string& dxfPath, const std::string& x3dPath,
-                 std::int64_t startedMilliseconds) {
+                 std::int64_t startedMilliseconds, const PageRequest& page) {
   // Replacing the output would destroy the drawing when it is the drawing itself.
   if (sameFile(dxfPath, x3dPath)) {
     showReport(platform, IconKind::Error, msg::kCantWriteX3d, msg::kOutputIsInput, 0, x3dPath, "",
@@ -35,7 +64,9 @@ int saveDocument(Platform& platform, Conversion& conversion, const ConversionOpt
   }
   ConversionOptions clocked = options;
   clocked.localTime = [&platform] { return platform.localTime(); };
-  ConversionResult written = conversion.write(output, clocked);
+  clocked.measureBox = clocked.measureBox || page.write;
+  CountedSink counted(output);
+  ConversionResult written = conversion.write(counted, clocked);
   if (written && !output.commit()) written.failure = Failure::WriteFailed;
   if (written.failure == Failure::WriteFailed) written.system = output.error();
   if (!written) {
@@ -45,36 +76,52 @@ int saveDocument(Platform& platform, Conversion& conversion, const ConversionOpt
     return -1;
   }
 
+  // The page follows its complete document; without a page the document stands all the same.
+  std::string pageNote;
+  if (page.write) {
+    PageFacts facts{drawingName(dxfPath), written.triangles,
+                    static_cast<std::int64_t>(conversion.colors().size()), written.box};
+    pageNote = savePage(platform, facts, x3dPath, counted.bytes(), page.documentLimit);
+  }
   // The document is complete on disk while the report is on screen.
   showCompletion(
       platform, dxfPath, x3dPath,
       completedCounts(platform, written, conversion.colors().size(), startedMilliseconds),
-      completionNotes(conversion.contents()));
+      completionNotes(conversion.contents()) + pageNote);
   return 0;
 }
 
 namespace {
 
+// What every drawing of a run is converted with.
+struct RunSettings {
+  ConversionOptions options;
+  PageRequest page;
+};
+
 // The settings of the run, read once: the settings file's, with the command line's choices
 // winning over its markers. A settings file that can be neither read nor created is warned of.
-ConversionOptions readRunSettings(Platform& platform, const ReaderChoice& choice) {
+RunSettings readRunSettings(Platform& platform, const ReaderChoice& choice) {
   const std::string settingsPath = settingsPathFor(platform.executablePath());
   LineReader settingsFile(LineReader::kWholeLines);
   if (!openSettings(settingsPath, settingsFile)) {
     showReport(platform, IconKind::Warning, msg::kSettingsUnavailable, settingsPath, 0, "", "", 0);
   }
-  ConversionOptions options = conversionOptions(readSettings(settingsFile));
+  const SettingsFile file = readSettings(settingsFile);
+  RunSettings settings{conversionOptions(file), {}};
+  ConversionOptions& options = settings.options;
   options.reader = choice.reader.value_or(options.reader);
   options.palette = choice.palette.value_or(options.palette);
   options.scene = choice.scene.value_or(options.scene);
-  return options;
+  settings.page.write = choice.page.value_or(file.htmlPage);
+  return settings;
 }
 
 // One drawing's conversion, as a run with it alone goes: its own random materials, its
 // progress and its one message. `askOutput`: the Save prompt asks for the document's path
 // once the drawing has been read.
-int convertOne(Platform& platform, const ConversionOptions& settings, DerivedNames names,
-               bool askOutput) {
+int convertOne(Platform& platform, const RunSettings& run, DerivedNames names, bool askOutput) {
+  const ConversionOptions& settings = run.options;
   ProgressDisplay progress(platform, names.dxfPath);
   Conversion conversion;
   Result opened =
@@ -96,13 +143,13 @@ int convertOne(Platform& platform, const ConversionOptions& settings, DerivedNam
   }
   options.progress = progress.callback();
   return saveDocument(platform, conversion, options, names.dxfPath, names.x3dPath,
-                      progress.startedMilliseconds());
+                      progress.startedMilliseconds(), run.page);
 }
 
 }  // namespace
 
 int runConversions(Platform& platform, const RunRequest& request) {
-  const ConversionOptions settings = readRunSettings(platform, request.choice);
+  const RunSettings settings = readRunSettings(platform, request.choice);
   platform.setThreadLocale();
 
   if (request.drawings.size() > 1) {

@@ -13,12 +13,23 @@
 
 namespace facetor {
 
-/// The reader, palette and scene asked for on the command line, which win over the settings
-/// file's markers; unset, the markers decide.
+/// The reader, palette, scene and page asked for on the command line, which win over the
+/// settings file's markers; unset, the markers decide.
 struct ReaderChoice {
   std::optional<Reader> reader;
   std::optional<Palette> palette;
   std::optional<Scene> scene;
+  std::optional<bool> page;
+};
+
+/// The documents that are too large for a page: a browser would hold the scene several times.
+inline constexpr std::int64_t kPageDocumentLimit = 100000000;
+
+/// Whether a run writes the HTML page beside each document, and the largest document that gets
+/// one.
+struct PageRequest {
+  bool write = false;
+  std::int64_t documentLimit = kPageDocumentLimit;
 };
 
 /// What a run of the POSIX program converts.
@@ -49,9 +60,11 @@ int runConversion(Platform& platform, std::string_view commandLine,
 /// and settings record of `options` and the platform's clock, and reports the outcome: the
 /// completion report and 0, or one message and -1. The output is refused before anything is
 /// written when it is the drawing itself or when it cannot be written. `startedMilliseconds`
-/// (on the platform's steady clock) gives the seconds of a console's completion report.
+/// (on the platform's steady clock) gives the seconds of a console's completion report. With
+/// `page`, the HTML page follows the complete document, and the completion report gains a line
+/// saying where it is or why there is none; a page that cannot be written fails no run.
 int saveDocument(Platform& platform, Conversion& conversion, const ConversionOptions& options,
                  const std::string& dxfPath, const std::string& x3dPath,
-                 std::int64_t startedMilliseconds = -1);
+                 std::int64_t startedMilliseconds = -1, const PageRequest& page = {});
 
 }  // namespace facetor

@@ -181,6 +181,7 @@ void readMarkers(std::string_view line, SettingsFile& settings) {
   if (contains(line, kReadAnyLayoutMarker)) settings.readAnyLayout = true;
   if (contains(line, kAciPaletteMarker)) settings.aciPalette = true;
   if (contains(line, kAsDrawnMarker)) settings.asDrawn = true;
+  if (contains(line, kHtmlPageMarker)) settings.htmlPage = true;
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ struct SettingsFile {
   bool aciPalette = false;
   /// A line holding AS_DRAWN before the section: the scene as drawn instead of the classic one.
   bool asDrawn = false;
+  /// A line holding HTML_PAGE before the section: an HTML page that shows the scene is written
+  /// beside each document.
+  bool htmlPage = false;
 };
 
 /// The options of a conversion as `settings` gives them: its reader, palette and materials;
@@ -50,13 +53,15 @@ std::string settingsPathFor(std::string_view executablePath);
 /// False when the file can be neither read nor created.
 bool openSettings(const std::string& path, LineReader& file);
 
-/// The markers of the lines before the section, which choose the reader, the palette and the scene.
+/// The markers of the lines before the section, which choose the reader, the palette, the scene
+/// and the page.
 inline constexpr std::string_view kReadAnyLayoutMarker = "READ_ANY_LAYOUT";
 inline constexpr std::string_view kAciPaletteMarker = "ACI_PALETTE";
 inline constexpr std::string_view kAsDrawnMarker = "AS_DRAWN";
+inline constexpr std::string_view kHtmlPageMarker = "HTML_PAGE";
 
 /// Looks for the markers in the lines of the open settings file before its section (no header
-/// needed) and sets readAnyLayout, aciPalette and asDrawn of `settings` where they are found; the file is
+/// needed) and sets readAnyLayout, aciPalette, asDrawn and htmlPage of `settings` where they are found; the file is
 /// then read again from its first line. Without an open file nothing changes.
 void readSettingsMarkers(LineReader& file, SettingsFile& settings);
 

@@ -158,7 +158,7 @@ void raiseHeights(std::int32_t& halfSize, const TriangleChunk& chunk) {
 // writeColorGroups does, before the color's triangles are added to `groups`.
 ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_view dxfPath,
                              Worker& worker, SharedLines& lines, OutputBuffer& out,
-                             ColorGroupsResult& groups) {
+                             ColorGroupsResult& groups, WrittenBox* measured) {
   std::int64_t indexTriangles = 0;
   bool opened = false;
   PassEnd end = faces.pass(color, Pass::Index, worker, [&](const TriangleChunk& chunk) {
@@ -178,6 +178,7 @@ ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_
       pointTriangles += chunk.count;
       if (opened) {
         lines.points(chunk.corners, chunk.count);
+        if (measured != nullptr) measured->add(chunk.corners, chunk.count);
       } else {
         raiseHeights(groups.halfSize, chunk);
       }
@@ -201,10 +202,21 @@ ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_
 
 }  // namespace
 
+void WrittenBox::add(const float* triangles, std::int64_t count) {
+  const float* end = triangles + 9 * count;
+  for (const float* corner = triangles; corner != end; corner += 3) {
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], corner[axis]);
+      high[axis] = std::max(high[axis], corner[axis]);
+    }
+  }
+}
+
 ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
                                    std::string_view dxfPath, OutputBuffer& out,
                                    const DrawnPoints* drawn,
-                                   const std::function<void(const Progress&)>& progress) {
+                                   const std::function<void(const Progress&)>& progress,
+                                   WrittenBox* measured) {
   ColorGroupsResult groups;
   Worker worker;
   SharedLines lines(out, worker, drawn);
@@ -216,7 +228,7 @@ ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
       ++now.colorNumber;
       progress(now);
     }
-    ColorGroupsResult color = writeColor(faces, record.color, dxfPath, worker, lines, out, groups);
+    ColorGroupsResult color = writeColor(faces, record.color, dxfPath, worker, lines, out, groups, measured);
     if (!color) {
       if (color.failure == Failure::CornerMismatch) return color;
       static_cast<Result&>(groups) = color;

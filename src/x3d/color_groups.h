@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 #include "dxf/face_source.h"
@@ -18,6 +20,20 @@ struct ColorGroupsResult : Result {
   std::int32_t halfSize = 0;   // the scale box's half size: the largest z, as an integer
 };
 
+/// The box around the corners written, along the DXF axes as the faces give them.
+struct WrittenBox {
+  std::array<float, 3> low{std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::infinity()};
+  std::array<float, 3> high{-std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+
+  /// Widens the box to the corners of `count` triangles at `triangles` (x, y, z each).
+  void add(const float* triangles, std::int64_t count);
+  bool empty() const { return !(low[0] <= high[0]); }
+};
+
 /// Writes one group per color of `colors`, in order: a transform named after the color holding
 /// an indexed face set of triangles and an appearance that instances the color's material
 /// prototype. Each color takes two passes of `faces`: the index pass gives the index list, the
@@ -30,9 +46,11 @@ struct ColorGroupsResult : Result {
 /// sink has refused text. `progress`, when given, hears of each color before its group.
 ///
 /// The points are written as formatPoint writes them, or, with `drawn`, as formatDrawnPoint.
+/// With `measured`, the box is widened to every corner of a group written.
 ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
                                    std::string_view dxfPath, OutputBuffer& out,
                                    const DrawnPoints* drawn = nullptr,
-                                   const std::function<void(const Progress&)>& progress = {});
+                                   const std::function<void(const Progress&)>& progress = {},
+                                   WrittenBox* measured = nullptr);
 
 }  // namespace facetor

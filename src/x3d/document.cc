@@ -157,8 +157,11 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   out.write("<Transform DEF='wholeObject'>\r\n");
 
   ConversionResult result;
-  ColorGroupsResult groups = writeColorGroups(
-      faces, colors, dxfPath, out, asDrawn ? &frame.points : nullptr, options.progress);
+  WrittenBox written;
+  const bool measure = options.measureBox && !asDrawn;
+  ColorGroupsResult groups =
+      writeColorGroups(faces, colors, dxfPath, out, asDrawn ? &frame.points : nullptr,
+                       options.progress, measure ? &written : nullptr);
   const std::int32_t lines = faces.lineCount();
   if (groups) {
     if (asDrawn) {
@@ -175,6 +178,22 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   static_cast<Result&>(result) = groups;
   result.linesParsed = lines;
   result.triangles = groups.triangles;
+  if (groups.triangles > 0 && asDrawn) {
+    DrawingBox box;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      box.low[axis] = frame.centre[axis] + frame.low[axis];
+      box.high[axis] = frame.centre[axis] + frame.high[axis];
+    }
+    box.decimals = frame.points.decimals;
+    result.box = box;
+  } else if (groups.triangles > 0 && !written.empty()) {
+    DrawingBox box;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      box.low[axis] = written.low[axis];
+      box.high[axis] = written.high[axis];
+    }
+    result.box = box;
+  }
   // What was written goes into the sink also after a failure; a failure of the pass is the
   // one reported, a write failure on top of it adds nothing.
   if (!out.finish() && result) result.failure = Failure::WriteFailed;

@@ -111,6 +111,50 @@ TEST(ConversionTest, TheSceneAsDrawnIsTheSameHoweverTheFacesAreReached) {
   EXPECT_NE(reference.find("<meta name='DrawingCentre' content='"), std::string::npos);
 }
 
+// The box of the corners written, which the page shows: always in the scene as drawn, in the
+// classic scene when asked for, with either reader; none for a drawing without a triangle.
+TEST(ConversionTest, TheBoxOfTheCornersWritten) {
+  TempDir dir;
+  tools::DxfWriter dxf;
+  dxf.begin();
+  dxf.face(5, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 2}, {0, 1, 2}}});
+  dxf.face(1, {{{-3, 0, 0.5f}, {2, 0, 0}, {2, 2.25f, 0}, {-3, 2.25f, 0}}});
+  dxf.end();
+  const std::string path = dir.file("box.dxf");
+  writeFile(path, dxf.text());
+  struct Row {
+    const char* name;
+    Scene scene;
+    bool measure;
+    bool boxed;
+  };
+  const Row rows[] = {
+      {"classic", Scene::Classic, false, false},
+      {"classic, measured", Scene::Classic, true, true},
+      {"as drawn", Scene::AsDrawn, false, true},
+  };
+  for (const Reader reader : {Reader::FixedLayout, Reader::AnyLayout}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (reader == Reader::AnyLayout ? ", any layout" : ""));
+      ConversionOptions options;
+      options.reader = reader;
+      options.scene = row.scene;
+      options.measureBox = row.measure;
+      StringSink sink;
+      const ConversionResult result = convertDrawing(path, sink, options);
+      ASSERT_TRUE(result);
+      ASSERT_EQ(result.box.has_value(), row.boxed);
+      if (!row.boxed) continue;
+      const std::array<double, 3> low{-3, 0, 0};
+      const std::array<double, 3> high{2, 2.25, 2};
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(result.box->low[axis], low[axis], 1e-9);
+        EXPECT_NEAR(result.box->high[axis], high[axis], 1e-9);
+      }
+    }
+  }
+}
+
 // A site in survey coordinates, 500 km east and 5,400 km north, keeps its centimetres in the
 // scene as drawn, with either reader; the classic scene's single precision steps by half a
 // unit there.

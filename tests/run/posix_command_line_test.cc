@@ -82,6 +82,7 @@ TEST(PosixCommandLine, UnusableArgumentsSayWhy) {
       {{"a", "--layout=free"}, "unknown layout \"free\" (--layout=any or --layout=fixed)"},
       {{"--palette="}, "unknown palette \"\" (--palette=aci or --palette=builtin)"},
       {{"--scene=drawn"}, "unknown scene \"drawn\" (--scene=as-drawn or --scene=classic)"},
+      {{"--page=html"}, "unknown page \"html\" (--page=yes or --page=no)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown(c.arguments));
@@ -91,12 +92,13 @@ TEST(PosixCommandLine, UnusableArgumentsSayWhy) {
   }
 }
 
-TEST(PosixCommandLine, ReaderPaletteAndSceneChoices) {
+TEST(PosixCommandLine, ReaderPaletteSceneAndPageChoices) {
   struct Case {
     std::vector<const char*> arguments;
     std::optional<Reader> reader;
     std::optional<Palette> palette;
     std::optional<Scene> scene;
+    std::optional<bool> page = {};
   };
   const std::vector<Case> cases = {
       {{"plate"}, {}, {}, {}},
@@ -107,6 +109,8 @@ TEST(PosixCommandLine, ReaderPaletteAndSceneChoices) {
        {},
        Scene::AsDrawn},
       {{"--scene=classic", "a"}, {}, {}, Scene::Classic},
+      {{"--page=yes", "a"}, {}, {}, {}, true},
+      {{"a", "--page=yes", "--page=no"}, {}, {}, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown(c.arguments));
@@ -115,6 +119,7 @@ TEST(PosixCommandLine, ReaderPaletteAndSceneChoices) {
     EXPECT_EQ(command.choice.reader, c.reader);
     EXPECT_EQ(command.choice.palette, c.palette);
     EXPECT_EQ(command.choice.scene, c.scene);
+    EXPECT_EQ(command.choice.page, c.page);
   }
 }
 

@@ -335,6 +335,106 @@ TEST_F(RunConversionTest, ReplacedDocumentsKeepPermissionsAndLinks) {
 // The settings file's markers choose the reader and the palette before the drawing is read,
 // and the command line's choice wins over them. A face with no color takes its layer's, which
 // only the reader of any layout knows; color 1 shows which materials were given.
+// The page follows its document where the settings file's line or the command line asks for
+// it (the command line winning), and the completion report says where it is or why it is not.
+TEST_F(RunConversionTest, PageBesideTheDocument) {
+  const std::string input = writeDrawing("plate.dxf");
+  const std::string page = dir.file("plate.html");
+  const std::string completed =
+      "facetor Conversion Completed !!\n\nfrom / to\n" + input + "    \n" + dir.file("plate.x3d");
+  struct Row {
+    const char* name;
+    bool marker;
+    std::optional<bool> choice;
+    bool written;
+  };
+  const Row rows[] = {
+      {"no line, no choice", false, {}, false},
+      {"the settings file's line", true, {}, true},
+      {"the command line", false, true, true},
+      {"the command line against the line", true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(page);
+    writeFile(cfg(), std::string(row.marker ? "HTML_PAGE\n" : "") + std::string(kSettingsHeader) +
+                         "\nBEGIN_WITH_SCALEBOX\nEND_WITH_ROTATION\n");
+    FakePlatform fake;
+    fake.modulePath = platform.modulePath;
+    ReaderChoice choice;
+    choice.page = row.choice;
+    EXPECT_EQ(runConversion(fake, input, choice), 0);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].text, completed + (row.written ? "\npage: " + page : ""));
+    EXPECT_EQ(std::filesystem::exists(page), row.written);
+    if (!row.written) continue;
+    const std::string html = readFile(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(html.find("<h1 id=\"name\">plate.dxf</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<div><dt>Extents</dt><dd>x 2 y 2 z 2</dd></div>"), std::string::npos);
+    // The document is in it, every "<" as the page's script reads it.
+    EXPECT_NE(html.find("\\x3c/X3D>\r\n\\x3c!-- "), std::string::npos);
+  }
+}
+
+TEST_F(RunConversionTest, NoPageWithoutItsDocument) {
+  const std::string input = writeDrawing("plate.dxf");
+  const std::string document = dir.file("plate.x3d");
+  const std::string page = dir.file("plate.html");
+  ReaderChoice choice;
+  choice.page = true;
+
+  // A failed run writes neither.
+  const std::string empty = dir.file("empty.dxf");
+  writeFile(empty, "0\nEOF\n");
+  EXPECT_EQ(runConversion(platform, empty, choice), -1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("empty.x3d")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("empty.html")));
+
+  // A page that cannot be written costs the page alone; an older one stays as it was.
+  std::filesystem::create_directory(page);
+  for (const bool explains : {false, true}) {
+    SCOPED_TRACE(explains);
+    std::filesystem::remove(document);
+    FakePlatform fake;
+    fake.modulePath = platform.modulePath;
+    fake.explains = explains;
+    EXPECT_EQ(runConversion(fake, input, choice), 0);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].icon, IconKind::Information);
+    const std::string line =
+        "\nno page: " + page + " could not be written" + (explains ? ": a folder, not a file" : "");
+    EXPECT_EQ(fake.boxes[0].text.substr(fake.boxes[0].text.size() - line.size()), line);
+    EXPECT_TRUE(std::filesystem::exists(document));
+  }
+  std::filesystem::remove(page);
+
+  // A document over the limit gets none.
+  Conversion conversion;
+  ASSERT_TRUE(conversion.open(input));
+  conversion.prepareMaterials(1, {});
+  FakePlatform fake;
+  EXPECT_EQ(saveDocument(fake, conversion, {}, input, document, -1, PageRequest{true, 1000}), 0);
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].text, "facetor Conversion Completed !!\n\nfrom / to\n" + input +
+                                    "    \n" + document +
+                                    "\nno page: the document is larger than 1000 bytes, more "
+                                    "than a web browser holds comfortably");
+  EXPECT_FALSE(std::filesystem::exists(page));
+
+  // A document whose own name ends in .html keeps it.
+  FakePlatform saving;
+  saving.modulePath = platform.modulePath;
+  saving.answers = {input, page};
+  RunRequest request;
+  request.choice = choice;
+  EXPECT_EQ(runConversions(saving, request), 0);
+  ASSERT_EQ(saving.boxes.size(), 1u);
+  EXPECT_EQ(saving.boxes[0].text.substr(saving.boxes[0].text.rfind('\n')),
+            "\nno page: its name is the document's");
+  EXPECT_EQ(readFile(page).rfind("<?xml", 0), 0u);
+}
+
 TEST_F(RunConversionTest, MarkersAndChoicesPickTheReaderAndThePalette) {
   const std::string input = dir.file("modern.dxf");
   writeFile(input,
@@ -365,12 +465,12 @@ TEST_F(RunConversionTest, MarkersAndChoicesPickTheReaderAndThePalette) {
        "diffuseColor='1. 0. 0.'"},
       {"the command line wins",
        "READ_ANY_LAYOUT\r\n" + section,
-       {Reader::FixedLayout, Palette::StandardIndex, {}},
+       {Reader::FixedLayout, Palette::StandardIndex, {}, {}},
        false,
        ""},
       {"the command line alone",
        header + section,
-       {Reader::AnyLayout, Palette::StandardIndex, {}},
+       {Reader::AnyLayout, Palette::StandardIndex, {}, {}},
        true,
        "diffuseColor='1. 0. 0.'"},
   };

@@ -378,6 +378,7 @@ TEST(SettingsTest, MarkersBeforeTheSection) {
     bool readAnyLayout;
     bool aciPalette;
     bool asDrawn = false;
+    bool htmlPage = false;
   };
   const Row rows[] = {
       {"none", h + section, false, false},
@@ -393,6 +394,8 @@ TEST(SettingsTest, MarkersBeforeTheSection) {
       {"on the line that opens the section", "READ_ANY_LAYOUT BEGIN_WITH_SCALEBOX\n", false,
        false},
       {"last line without line end", "ACI_PALETTE\nREAD_ANY_LAYOUT", false, true},
+      {"the page", "HTML_PAGE\n" + h + section, false, false, false, true},
+      {"the page's in the section", h + "BEGIN_WITH_SCALEBOX\nHTML_PAGE\n", false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -406,11 +409,13 @@ TEST(SettingsTest, MarkersBeforeTheSection) {
     EXPECT_EQ(markers.readAnyLayout, row.readAnyLayout);
     EXPECT_EQ(markers.aciPalette, row.aciPalette);
     EXPECT_EQ(markers.asDrawn, row.asDrawn);
+    EXPECT_EQ(markers.htmlPage, row.htmlPage);
     EXPECT_EQ(conversionOptions(markers).scene, row.asDrawn ? Scene::AsDrawn : Scene::Classic);
     SettingsFile settings = readSettings(file);
     EXPECT_EQ(settings.readAnyLayout, row.readAnyLayout);
     EXPECT_EQ(settings.aciPalette, row.aciPalette);
     EXPECT_EQ(settings.asDrawn, row.asDrawn);
+    EXPECT_EQ(settings.htmlPage, row.htmlPage);
     // The pairs and the header are read as without the markers' look-ahead.
     const SettingsFile direct = readSettingsAt(cfg);
     EXPECT_EQ(settings.headerSeen, direct.headerSeen);
