@@ -43,6 +43,7 @@ else()
     set(program_dir lib/facetor)
     set(settings_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/facetor)
     install(TARGETS facetor RUNTIME DESTINATION ${program_dir} COMPONENT Runtime)
+    set(module_dir ${program_dir})
     install(FILES packaging/debian/facetor.cfg DESTINATION ${settings_dir} COMPONENT Runtime)
     set(links ${PROJECT_BINARY_DIR}/package/links)
     file(MAKE_DIRECTORY ${links})
@@ -68,6 +69,14 @@ else()
     # Installed, the program finds its settings file beside it, as it was made on first run.
     install(TARGETS facetor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
     install(FILES resources/facetor.cfg DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    set(module_dir lib/facetor)
+  endif()
+  if(FACETOR_GTK)
+    # The dialogs module where the program looks for it: beside it in the Debian layout, in
+    # the private library folder ../lib/facetor otherwise. A plug-in, not a library to link:
+    # no SONAME, no execute bit.
+    install(TARGETS facetor-gtk LIBRARY DESTINATION ${module_dir} COMPONENT Runtime
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()
 
   # The desktop entry lets file managers open DXF drawings with the program; it names the
