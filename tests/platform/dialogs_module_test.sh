@@ -60,7 +60,7 @@ place() {
   [ $# = 1 ] || cp "$2" "$work/$1/$(basename "$module")"  # the module, or one in its place
 }
 quoted() { sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$1"; }
-no_display='facetor: warning: no display can be opened; using the console'
+no_display=$(quoted 'facetor: warning: no display can be opened; using the console')
 
 if [ "$module" = none ]; then
   place alone
@@ -81,5 +81,5 @@ converts stale "$cannot_load $(quoted "$work/stale/$name") \\(a module of anothe
 .*facetor_open_desktop_dialogs_v[0-9]+\\)$console" -- --ui=gui
 
 place beside "$module"
-converts beside "$(quoted "$no_display")" -- --ui=gui
+converts beside "$no_display" -- --ui=gui
 echo "passed"
