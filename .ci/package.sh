@@ -101,12 +101,22 @@ convert_installed() {
   [ -s "$work/run/plate.x3d" ] || fail "the installed program wrote no document"
 }
 only_package_files() {
-  [ "$(ls -A /usr/lib/facetor)" = "$(printf 'facetor\nfacetor.cfg')" ] ||
+  [ "$(LC_ALL=C ls -A /usr/lib/facetor)" = "$(printf 'facetor\nfacetor-gtk.so\nfacetor.cfg')" ] ||
     fail "/usr/lib/facetor holds $(ls -A /usr/lib/facetor | tr '\n' ' ')"
 }
 
 convert_installed
 [ ! -s "$work/err" ] || fail "unexpected message: $(cat "$work/err")"
+# The program links no desktop library; the dialogs module beside it does, and the program
+# loads it when asked for dialogs: without a display it then says that none can be opened.
+! ldd /usr/lib/facetor/facetor | grep -E 'gtk|gdk|glib|gobject|X11' ||
+  fail "the installed program links desktop libraries"
+ldd /usr/lib/facetor/facetor-gtk.so | grep -q 'libgtk-3\.so' || fail "the module links no GTK"
+dpkg-deb -f "$deb" Depends | grep -q 'libgtk-3-0' || fail "the package does not depend on GTK"
+(cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/facetor --ui=gui plate.dxf \
+  >/dev/null 2>"$work/err") || fail "the installed program failed: $(cat "$work/err")"
+[ "$(cat "$work/err")" = 'facetor: warning: no display can be opened; using the console' ] ||
+  fail "the installed program, asked for dialogs: $(cat "$work/err")"
 cmp <(unclocked "$work/run/plate.x3d") <(unclocked "$work/reference.x3d") ||
   fail "the installed program's document differs from the build's with the package settings"
 only_package_files

@@ -44,6 +44,7 @@ else()
     set(program_dir lib/facetor)
     set(settings_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/facetor)
     install(TARGETS facetor RUNTIME DESTINATION ${program_dir} COMPONENT Runtime)
+    set(module_dir ${program_dir})
     install(FILES packaging/debian/facetor.cfg DESTINATION ${settings_dir} COMPONENT Runtime)
     set(links ${PROJECT_BINARY_DIR}/package/links)
     file(MAKE_DIRECTORY ${links})
@@ -69,6 +70,14 @@ else()
     # Installed, the program finds its settings file beside it, as it was made on first run.
     install(TARGETS facetor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
     install(FILES resources/facetor.cfg DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    set(module_dir lib/facetor)
+  endif()
+  if(FACETOR_GTK)
+    # The dialogs module where the program looks for it: beside it in the Debian layout, in
+    # the private library folder ../lib/facetor otherwise. A plug-in, not a library to link:
+    # no SONAME, no execute bit.
+    install(TARGETS facetor-gtk LIBRARY DESTINATION ${module_dir} COMPONENT Runtime
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()
 
   # The desktop entry lets file managers open DXF drawings with the program; it names the
@@ -138,7 +147,32 @@ standard index palette, and the scene shows the drawing as drawn.
 .
 One run converts any number of drawings. On a desktop it speaks in dialogs and
 file managers offer it for DXF drawings; in a terminal it uses the console.")
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The dependencies come from dpkg-shlibdeps on the program and the dialogs module as built,
+  # run when the package is made. CPack would run it itself, but would then also give the
+  # package maintainer scripts that call ldconfig, for a module that is no library of the
+  # system's.
+  set(deb_binaries $<TARGET_FILE:facetor>)
+  if(FACETOR_GTK)
+    list(APPEND deb_binaries $<TARGET_FILE:facetor-gtk>)
+  endif()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package/DebianDepends.cmake CONTENT "
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
+set(work \"${PROJECT_BINARY_DIR}/package/shlibdeps\")
+file(MAKE_DIRECTORY \"\${work}/debian\")
+file(WRITE \"\${work}/debian/control\" \"\")
+execute_process(COMMAND \${DPKG_SHLIBDEPS} -O ${deb_binaries} WORKING_DIRECTORY \"\${work}\"
+  OUTPUT_VARIABLE depends ERROR_VARIABLE errors RESULT_VARIABLE status
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0 OR NOT depends MATCHES \"^shlibs:Depends=([^\\n]+)$\")
+  message(FATAL_ERROR \"dpkg-shlibdeps gives no dependencies: \${errors}\")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS \"\${CMAKE_MATCH_1}\")
+")
+  file(APPEND ${CPACK_PROJECT_CONFIG_FILE} "
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  include(\"${PROJECT_BINARY_DIR}/package/DebianDepends.cmake\")
+endif()
+")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 else()

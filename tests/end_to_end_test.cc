@@ -195,6 +195,12 @@ TEST_F(EndToEnd, UnusableCommandLinesConvertNothing) {
 // says everything in the console; only an explicit --ui=gui adds a warning that it does.
 TEST_F(EndToEnd, WithoutDisplayEveryInterfaceFallsBackToTheConsole) {
   writeFile(dir.file("plate.dxf"), readFile(std::string(FACETOR_EXAMPLES) + "/plate.dxf"));
+#ifdef FACETOR_DIALOGS_MODULE_FILE
+  // The dialogs beside the copy, as beside the program in the build folder: they are loaded,
+  // and find no display.
+  const std::filesystem::path module(FACETOR_DIALOGS_MODULE_FILE);
+  std::filesystem::copy_file(module, dir.path() / "my.tools" / module.filename());
+#endif
   const std::string folder = dir.path().string();
   const std::string cannotOpen =
       "facetor: error: Can't open DXF file:\n\nmissing.dxf\nno such file\n";

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and uses it as a user would: the program beside its
-# settings file, the desktop entry, the icon and the manual page.
+# settings file, its dialogs module in lib/facetor, the desktop entry, the icon and the manual
+# page.
 #
-# usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR [EMULATOR...]
-# A program built for another machine runs through EMULATOR and its arguments.
+# usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR MODULE_NAME|none [EMULATOR...]
+# MODULE_NAME is the file name of the dialogs module, none for a build without it. A program
+# built for another machine runs through EMULATOR and its arguments.
 set -euo pipefail
 
-cmake=$1 build=$2 source=$3
-shift 3
+cmake=$1 build=$2 source=$3 module=$4
+shift 4
 emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,6 +21,9 @@ for file in bin/facetor bin/facetor.cfg share/applications/facetor.desktop \
             share/icons/hicolor/scalable/apps/facetor.svg share/man/man1/facetor.1; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
+if [ "$module" != none ]; then
+  [ -f "$prefix/lib/facetor/$module" ] || fail "lib/facetor/$module is not installed"
+fi
 
 # The installed settings file is the one the program makes when it has none.
 mkdir "$work/fresh"
@@ -64,6 +69,17 @@ grep -q "DEF='ScaleBox'" "$work/plate.x3d" || fail "the built-in settings were n
 [ -L "$prefix/bin/facetor.cfg" ] && [ ! -e "$work/etc/facetor.cfg" ] ||
   fail "a settings file was made in place of the missing one"
 [ "$(ls -A "$work/elsewhere")" = facetor ] || fail "a file was made beside the link"
+
+# The installed program finds its dialogs module, also through the link: asked for dialogs
+# without a display, it says that no display can be opened.
+if [ "$module" != none ]; then
+  for program in "$prefix/bin/facetor" "$work/elsewhere/facetor"; do
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "${emulator[@]}" "$program" --ui=gui \
+      plate.dxf >"$work/out" 2>"$work/err") || fail "$program --ui=gui failed: $(cat "$work/err")"
+    grep -qx 'facetor: warning: no display can be opened; using the console' "$work/err" ||
+      fail "$program --ui=gui: $(cat "$work/err")"
+  done
+fi
 
 entry=$prefix/share/applications/facetor.desktop
 grep -qx "Exec=$prefix/bin/facetor %F" "$entry" || fail "the desktop entry runs $(grep ^Exec "$entry")"

@@ -23,7 +23,7 @@ export DISPLAY=:$(head -n 1 "$work/display")
 openbox >/dev/null 2>&1 &
 sleep 1
 
-cp "$build/facetor" "$work/bin/facetor"
+cp "$build/facetor" "$build/facetor-gtk.so" "$work/bin/"
 cp "$root/examples/plate.dxf" "$work/drawings/plate.dxf"
 cp "$root/examples/plate.dxf" "$work/drawings/bracket.dxf"
 

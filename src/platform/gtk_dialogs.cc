@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "platform/file_filters.h"
@@ -242,3 +243,13 @@ bool GtkDialogs::confirmReplace(const FilePrompt& prompt, const std::string& pat
 }
 
 }  // namespace facetor
+
+// The module's one export; everything else in it is hidden.
+extern "C" __attribute__((visibility("default"))) facetor::DesktopDialogs*
+FACETOR_OPEN_DESKTOP_DIALOGS() {
+  try {
+    return facetor::GtkDialogs::open().release();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}

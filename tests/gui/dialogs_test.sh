@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Drives the real program's dialogs on a virtual display of its own, as a desktop user would:
-#   1. started without a drawing, the Open prompt is answered with a path, the Save prompt
-#      takes the name it offers, and the completion box is closed with Return: exit status 0
-#      and the document of the sample drawing;
+# Drives the real program's dialogs on a virtual display of its own, as a desktop user would,
+# with the dialogs module beside the program, where it is loaded from:
+#   1. started without a drawing, the Open prompt (shown by the module the program has loaded)
+#      is answered with a path, the Save prompt takes the name it offers, and the completion
+#      box is closed with Return: exit status 0 and the document of the sample drawing;
 #   2. the Open prompt cancelled with Escape: exit status 255 and no message at all;
 #   3. two drawings named, one of them missing: one summary box, closed with Return, exit
 #      status 255 and the document of the other;
@@ -11,10 +12,10 @@
 # The user's locale is one with a decimal comma when the system can make one; the dialogs
 # switch the program to it, and the document must not change.
 #
-# usage: dialogs_test.sh FACETOR SAMPLE.dxf GOLDEN.x3d
+# usage: dialogs_test.sh FACETOR DIALOGS_MODULE SAMPLE.dxf GOLDEN.x3d
 set -euo pipefail
 
-facetor=$1 sample=$2 golden=$3
+facetor=$1 module=$2 sample=$3 golden=$4
 work=$(mktemp -d)
 xvfb_pid=
 program_pid=
@@ -51,8 +52,10 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n 1 "$work/display")
 
-# The program beside its own settings file, started as a launcher starts it: no terminal.
+# The program beside its own settings file and its dialogs, started as a launcher starts it:
+# no terminal.
 cp "$facetor" "$work/bin/facetor"
+cp "$module" "$work/bin/$(basename "$module")"
 cp "$sample" "$work/drawings/plate.dxf"
 start() {
   (cd "$work/drawings" && exec env "${user_locale[@]}" "$work/bin/facetor" "$@" </dev/null >"$work/out" 2>"$work/err") &
@@ -93,6 +96,8 @@ window() {
 echo "confirmed: Open prompt, Save prompt, completion box"
 start
 window '^Select DXF File \(foo\.DXF -> foo\.x3d\) 3DFACE Only Parsable$' >/dev/null
+grep -qF " $work/bin/$(basename "$module")" "/proc/$program_pid/maps" ||
+  fail "the program shows dialogs without the module beside it loaded"
 xdotool key ctrl+l
 xdotool type --delay 15 "$work/drawings/plate.dxf"
 xdotool key Return
