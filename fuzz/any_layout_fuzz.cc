@@ -1,12 +1,10 @@
 // Arbitrary bytes as a drawing for the reader of any layout, text or binary: whatever it reads,
 // it keeps no more triangles than its limit, every corner is finite, a failure is one of its
-// own with a place, and the color groups of what it kept are written whole. Read again with its
-// pairs read ahead on a second thread, the drawing gives exactly the same.
+// own with a place, and the color groups of what it kept are written whole.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -42,24 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   facetor::TrianglesByColor faces;
   facetor::AnyLayoutResult read =
-      facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces, INT64_MAX);
-  {
-    facetor::TrianglesByColor aheadFaces;
-    facetor::AnyLayoutResult ahead =
-        facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), aheadFaces, 0);
-    FACETOR_FUZZ_CHECK(ahead.failure == read.failure && ahead.number == read.number &&
-                       ahead.line == read.line && ahead.byteOffset == read.byteOffset &&
-                       ahead.count == read.count);
-    FACETOR_FUZZ_CHECK(aheadFaces.triangles == faces.triangles);
-    for (std::size_t color = 0; color < faces.byColor.size(); ++color) {
-      const facetor::TriangleList& list = faces.byColor[color];
-      const facetor::TriangleList& aheadList = aheadFaces.byColor[color];
-      FACETOR_FUZZ_CHECK(aheadList.size() == list.size());
-      for (std::int64_t i = 0; i < list.size(); ++i) {
-        FACETOR_FUZZ_CHECK(std::memcmp(aheadList.at(i), list.at(i), 9 * sizeof(float)) == 0);
-      }
-    }
-  }
+      facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces);
   const bool binary = bytes.starts_with(facetor::kBinaryDxfSentinel);
   FACETOR_FUZZ_CHECK(read.count >= 0);
   // The entity counts stay small whatever the drawing.

@@ -25,16 +25,15 @@ void fillTriangle(const float (&corners)[4][3], int triangle, float* out) {
   }
 }
 
-CornerPrecision precisionOf(const TrianglesByColor& faces) {
-  return faces.origin.relative ? CornerPrecision::Double : CornerPrecision::Single;
-}
-
 // Reads the group pairs of a drawing into entities and gives each, once read, to the layer
 // table, the block table or the mesh builders; counts what it holds toward the triangle limit.
 class AnyLayoutReader final : public FaceSink {
  public:
-  AnyLayoutReader(GroupPairReader& pairs, TrianglesByColor& faces)
-      : pairs_(pairs), faces_(faces), precision_(precisionOf(faces)), blocks_(layers_) {}
+  AnyLayoutReader(std::unique_ptr<ByteSource> source, TrianglesByColor& faces)
+      : pairs_(std::move(source)),
+        faces_(faces),
+        precision_(faces.origin.relative ? CornerPrecision::Double : CornerPrecision::Single),
+        blocks_(layers_) {}
 
   AnyLayoutResult read();
 
@@ -81,7 +80,7 @@ class AnyLayoutReader final : public FaceSink {
   // Notes an entity of paper space that holds faces.
   void noteInPaperSpace(const Entity& e);
 
-  GroupPairReader& pairs_;
+  GroupPairReader pairs_;
   TrianglesByColor& faces_;
   CornerPrecision precision_;
   AnyLayoutResult result_;
@@ -321,15 +320,9 @@ AnyLayoutResult AnyLayoutReader::read() {
 
 }  // namespace
 
-AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                              std::int64_t aheadFrom) {
-  AnyLayoutResult result;
-  // The pairs are read, and their numbers converted, on this thread while the entities are
-  // made of them on another.
-  GroupPairReader::readAhead(
-      std::move(source), precisionOf(faces),
-      [&](GroupPairReader& pairs) { result = AnyLayoutReader(pairs, faces).read(); }, aheadFrom);
-  return result;
+AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces) {
+  AnyLayoutReader reader(std::move(source), faces);
+  return reader.read();
 }
 
 }  // namespace facetor

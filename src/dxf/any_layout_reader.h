@@ -10,7 +10,6 @@
 #include "dxf/byte_source.h"
 #include "dxf/corner_frame.h"
 #include "dxf/drawing_contents.h"
-#include "dxf/group_pairs.h"
 #include "dxf/triangle_list.h"
 #include "facetor/facetor.h"
 
@@ -50,10 +49,6 @@ struct AnyLayoutResult : Result {
 /// RecursiveBlock, TooManyTriangles (number: kMaxDrawingTriangles) or NoFaces (no triangle in
 /// model space; the contents say where its faces lay), with the line (binary: the pair count
 /// and the byte offset) where it was found.
-///
-/// From `aheadFrom` bytes on, the drawing's group pairs are read on this thread and taken on a
-/// second one (GroupPairReader::readAhead), with the same outcome.
-AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                              std::int64_t aheadFrom = GroupPairReader::kLeastAheadBytes);
+AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces);
 
 }  // namespace facetor

@@ -66,6 +66,10 @@ struct Entity {
 /// True for the codes every entity takes the same way, a MESH too: layer, color and space.
 inline bool isCommonCode(std::int32_t code) { return code == 8 || code == 62 || code == 67; }
 
+/// How the corners of faces and vertices are read: as the nearest float, or as the nearest
+/// double (for corners kept relative to an origin near the drawing).
+enum class CornerPrecision { Single, Double };
+
 /// Takes the value of the current pair of `pairs` into `e`: layers by their number in
 /// `layers`, corners in `precision`; a value that is not a number leaves the default.
 void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers,

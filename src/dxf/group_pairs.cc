@@ -1,15 +1,9 @@
 #include "dxf/group_pairs.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "dxf/numbers.h"
 
@@ -87,105 +81,6 @@ Int clampTo(std::int64_t value) {
 
 }  // namespace
 
-// A pair as readAhead read it: what the reader held after reading it, and its number where
-// its code holds one, converted as the reader's taker would convert it.
-struct GroupPairReader::ReadPair {
-  enum class Number : std::uint8_t { None, Double, Float, Integer };
-
-  Step step = Step::End;
-  std::int32_t code = 0;
-  std::int32_t count = 0;
-  std::int64_t pairOffset = 0;
-  std::uint32_t textStart = 0;  // in the batch's text
-  std::uint32_t textSize = 0;
-  ValueKind kind = ValueKind::Text;
-  double realValue = 0;
-  std::int64_t intValue = 0;
-  Number number = Number::None;
-  bool holdsNumber = false;
-  double asDouble = 0;
-  float asFloat = 0;
-  std::int32_t asInteger = 0;
-};
-
-// The batches of pairs on their way from the thread that reads them to the one that takes
-// them: each batch is filled by the one and taken by the other in turn, round the ring.
-class GroupPairReader::Queue {
- public:
-  static constexpr std::size_t kPairs = 4096;  // at most, in a batch
-  static constexpr std::size_t kText = std::size_t{64} << 10;
-
-  struct Batch {
-    std::vector<ReadPair> pairs;
-    std::string text;
-    std::atomic<bool> full{false};
-  };
-
-  Queue() {
-    for (Batch& batch : batches_) {
-      batch.pairs.reserve(kPairs);
-      batch.text.reserve(kText + kKeptChars);
-    }
-  }
-
-  // The reading side: the next batch to fill, once the taker is done with it; null once the
-  // taker wants no more.
-  Batch* fillable() {
-    Batch& batch = batches_[filled_ % batches_.size()];
-    await(batch.full, true);
-    if (stopped_.load(std::memory_order_acquire)) return nullptr;
-    batch.pairs.clear();
-    batch.text.clear();
-    return &batch;
-  }
-  void publish() {
-    Batch& batch = batches_[filled_++ % batches_.size()];
-    batch.full.store(true, std::memory_order_release);
-    batch.full.notify_one();
-  }
-
-  // The taking side: the next pair, and its text.
-  const ReadPair& next(std::string_view& text) {
-    if (taking_ == nullptr || at_ == taking_->pairs.size()) {
-      if (taking_ != nullptr) {
-        taking_->full.store(false, std::memory_order_release);
-        taking_->full.notify_one();
-      }
-      taking_ = &batches_[taken_++ % batches_.size()];
-      await(taking_->full, false);
-      at_ = 0;
-    }
-    const ReadPair& pair = taking_->pairs[at_++];
-    text = std::string_view(taking_->text).substr(pair.textStart, pair.textSize);
-    return pair;
-  }
-  // The taker wants no more pairs: the reading side stops at its next batch.
-  void stop() {
-    stopped_.store(true, std::memory_order_release);
-    for (Batch& batch : batches_) {
-      batch.full.store(false, std::memory_order_release);
-      batch.full.notify_one();
-    }
-  }
-
- private:
-  // Waits while `flag` holds `value`: spinning first, since the other side is usually a few
-  // microseconds from the hand-over, and a sleep and wake-up costs more.
-  static void await(const std::atomic<bool>& flag, bool value) {
-    for (int spin = 0; spin < 20'000; ++spin) {
-      if (flag.load(std::memory_order_acquire) != value) return;
-    }
-    while (flag.load(std::memory_order_acquire) == value) flag.wait(value);
-  }
-
-  std::array<Batch, 4> batches_;
-  std::size_t filled_ = 0;
-  std::size_t taken_ = 0;
-  Batch* taking_ = nullptr;
-  std::size_t at_ = 0;
-  std::atomic<bool> stopped_{false};
-};
-
 GroupPairReader::GroupPairReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {
   block_.reset(new char[kBlockBytes]);
   end_ = source_->read(block_.get(), kBlockBytes);
@@ -216,15 +111,11 @@ GroupPairReader::GroupPairReader(std::unique_ptr<ByteSource> source) : source_(s
 GroupPairReader::~GroupPairReader() = default;
 
 std::int32_t GroupPairReader::count() const {
-  if (queue_ != nullptr) return pair_ != nullptr ? pair_->count : 0;
   if (!binary_) return lines_->lineNo();
   return clampTo<std::int32_t>(pairs_);
 }
 
-GroupPairReader::Step GroupPairReader::next() {
-  if (queue_ != nullptr) return nextAhead();
-  return binary_ ? nextBinary() : nextText();
-}
+GroupPairReader::Step GroupPairReader::next() { return binary_ ? nextBinary() : nextText(); }
 
 GroupPairReader::Step GroupPairReader::nextText() {
   if (!lines_->readLine()) return Step::End;
@@ -364,10 +255,6 @@ GroupPairReader::Step GroupPairReader::nextBinary() {
 }
 
 bool GroupPairReader::real(double& out) const {
-  if (pair_ != nullptr && pair_->number == ReadPair::Number::Double) {
-    if (pair_->holdsNumber) out = pair_->asDouble;
-    return pair_->holdsNumber;
-  }
   if (!binary_) return readDouble(text_, out);
   switch (kind_) {
     case ValueKind::Text:
@@ -385,10 +272,6 @@ bool GroupPairReader::real(double& out) const {
 }
 
 bool GroupPairReader::real(float& out) const {
-  if (pair_ != nullptr && pair_->number == ReadPair::Number::Float) {
-    if (pair_->holdsNumber) out = pair_->asFloat;
-    return pair_->holdsNumber;
-  }
   if (!binary_) return readFloat(text_, out);
   double value = 0;
   if (!real(value)) return false;
@@ -398,10 +281,6 @@ bool GroupPairReader::real(float& out) const {
 }
 
 bool GroupPairReader::integer(std::int32_t& out) const {
-  if (pair_ != nullptr && pair_->number == ReadPair::Number::Integer) {
-    if (pair_->holdsNumber) out = pair_->asInteger;
-    return pair_->holdsNumber;
-  }
   if (!binary_) return readInt(text_, out);
   switch (kind_) {
     case ValueKind::Text:
@@ -415,87 +294,6 @@ bool GroupPairReader::integer(std::int32_t& out) const {
       return true;
   }
   return false;
-}
-
-GroupPairReader::GroupPairReader(Queue& queue, bool binary) : binary_(binary), queue_(&queue) {}
-
-GroupPairReader::Step GroupPairReader::nextAhead() {
-  // After the last step every read gives it again, as the reader that read it would.
-  if (pair_ != nullptr && pair_->step != Step::Pair) return pair_->step;
-  pair_ = &queue_->next(text_);
-  code_ = pair_->code;
-  kind_ = pair_->kind;
-  realValue_ = pair_->realValue;
-  intValue_ = pair_->intValue;
-  pairOffset_ = pair_->pairOffset;
-  return pair_->step;
-}
-
-void GroupPairReader::readAhead(std::unique_ptr<ByteSource> source, CornerPrecision corners,
-                                const std::function<void(GroupPairReader&)>& consume,
-                                std::int64_t leastBytes) {
-  const std::optional<SourceStamp> stamp = source->stamp();
-  GroupPairReader reader(std::move(source));
-  if (!stamp || stamp->size < leastBytes) {
-    consume(reader);
-    return;
-  }
-  Queue queue;
-  GroupPairReader ahead(queue, reader.binary());
-  std::thread taker;
-  try {
-    taker = std::thread([&] {
-      consume(ahead);
-      queue.stop();
-    });
-  } catch (const std::system_error&) {
-    consume(reader);
-    return;
-  }
-  for (bool last = false; !last;) {
-    Queue::Batch* batch = queue.fillable();
-    if (batch == nullptr) break;
-    while (!last && batch->pairs.size() < Queue::kPairs && batch->text.size() < Queue::kText) {
-      const Step step = reader.next();
-      ReadPair& pair = batch->pairs.emplace_back();
-      pair.step = step;
-      pair.code = reader.code_;
-      pair.count = reader.count();
-      pair.pairOffset = reader.pairOffset_;
-      last = step != Step::Pair;
-      if (last) break;
-      pair.textStart = static_cast<std::uint32_t>(batch->text.size());
-      pair.textSize = static_cast<std::uint32_t>(reader.text_.size());
-      batch->text.append(reader.text_);
-      pair.kind = reader.kind_;
-      pair.realValue = reader.realValue_;
-      pair.intValue = reader.intValue_;
-      if (reader.binary_) continue;
-      // The numbers of a text drawing, as real() and integer() would read them.
-      const std::int32_t code = pair.code;
-      if (code >= 10 && code <= 39 && corners == CornerPrecision::Single) {
-        pair.number = ReadPair::Number::Float;
-        pair.holdsNumber = readFloat(reader.text_, pair.asFloat);
-        continue;
-      }
-      switch (binaryValueOf(code)) {
-        case BinaryValue::Double:
-          pair.number = ReadPair::Number::Double;
-          pair.holdsNumber = readDouble(reader.text_, pair.asDouble);
-          break;
-        case BinaryValue::Byte:
-        case BinaryValue::Int16:
-        case BinaryValue::Int32:
-          pair.number = ReadPair::Number::Integer;
-          pair.holdsNumber = readInt(reader.text_, pair.asInteger);
-          break;
-        default:
-          break;
-      }
-    }
-    queue.publish();
-  }
-  taker.join();
 }
 
 }  // namespace facetor

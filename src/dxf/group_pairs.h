@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,10 +14,6 @@ namespace facetor {
 /// The first bytes of a binary DXF file.
 inline constexpr std::string_view kBinaryDxfSentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
-/// How the corners of faces and vertices are read: as the nearest float, or as the nearest
-/// double (for corners kept relative to an origin near the drawing).
-enum class CornerPrecision { Single, Double };
-
 /// Reads a DXF drawing as group code/value pairs, whether it is written as text (a code line,
 /// then a value line) or in the binary form (the sentinel, then codes of one or two bytes and
 /// values whose form the code decides). Values are converted only when asked for.
@@ -28,17 +23,6 @@ class GroupPairReader {
 
   /// Reads from the start of `source`; the sentinel decides the form.
   explicit GroupPairReader(std::unique_ptr<ByteSource> source);
-
-  /// Reads the pairs of `source` on this thread, with the numbers of the codes that hold
-  /// numbers converted on the way (corners, codes 10 to 39, in `corners`' precision), while
-  /// consume(GroupPairReader&) takes them in order on a second thread, a batch behind: the
-  /// reader it is given gives exactly what a reader of `source` gives. A drawing smaller than
-  /// `leastBytes`, or of unknown size, or when no second thread starts, is read by a reader
-  /// of its own on this thread. Either way consume runs once, and the source is read here.
-  static void readAhead(std::unique_ptr<ByteSource> source, CornerPrecision corners,
-                        const std::function<void(GroupPairReader&)>& consume,
-                        std::int64_t leastBytes = kLeastAheadBytes);
-  static constexpr std::int64_t kLeastAheadBytes = std::int64_t{1} << 20;
   ~GroupPairReader();
   GroupPairReader(const GroupPairReader&) = delete;
   GroupPairReader& operator=(const GroupPairReader&) = delete;
@@ -67,13 +51,6 @@ class GroupPairReader {
   static constexpr std::size_t kKeptChars = 1024;
 
  private:
-  class Queue;
-  struct ReadPair;
-
-  // Takes the pairs that readAhead reads into `queue`.
-  GroupPairReader(Queue& queue, bool binary);
-  Step nextAhead();
-
   Step nextText();
   Step nextBinary();
   bool ensure(std::size_t bytes);
@@ -102,10 +79,6 @@ class GroupPairReader {
   std::int64_t pairOffset_ = 0;
   std::int64_t pairs_ = 0;
   std::string spill_;
-
-  // Pairs read ahead: the queue they come from and the one taken last.
-  Queue* queue_ = nullptr;
-  const ReadPair* pair_ = nullptr;
 };
 
 }  // namespace facetor

@@ -81,10 +81,10 @@ struct Reading {
   std::int64_t triangles = 0;
 };
 
-Reading readOnce(std::unique_ptr<ByteSource> source, std::int64_t aheadFrom) {
+Reading readBytes(const std::string& bytes) {
   TrianglesByColor faces;
   Reading reading;
-  reading.result = readAnyLayout(std::move(source), faces, aheadFrom);
+  reading.result = readAnyLayout(std::make_unique<ChangingSource>(bytes), faces);
   for (int color = 0; color < 256; ++color) {
     faces.byColor[static_cast<std::size_t>(color)].forEach([&](const float* t) {
       Triangle triangle;
@@ -94,28 +94,6 @@ Reading readOnce(std::unique_ptr<ByteSource> source, std::int64_t aheadFrom) {
   }
   reading.triangles = faces.triangles;
   return reading;
-}
-
-// Reads `bytes` with one reader, and again with the pairs read ahead on a second thread, which
-// must read exactly the same.
-Reading readBytes(const std::string& bytes) {
-  Reading single = readOnce(std::make_unique<ChangingSource>(bytes), INT64_MAX);
-  Reading ahead = readOnce(std::make_unique<MemorySource>(bytes), 0);
-  EXPECT_EQ(ahead.result.failure, single.result.failure);
-  EXPECT_EQ(ahead.result.number, single.result.number);
-  EXPECT_EQ(ahead.result.line, single.result.line);
-  EXPECT_EQ(ahead.result.byteOffset, single.result.byteOffset);
-  EXPECT_EQ(ahead.result.count, single.result.count);
-  EXPECT_EQ(ahead.triangles, single.triangles);
-  EXPECT_EQ(ahead.byColor, single.byColor);
-  const std::vector<TypeCount> aheadTypes = ahead.result.contents.mostFrequent(SIZE_MAX);
-  const std::vector<TypeCount> singleTypes = single.result.contents.mostFrequent(SIZE_MAX);
-  EXPECT_EQ(aheadTypes.size(), singleTypes.size());
-  for (std::size_t i = 0; i < std::min(aheadTypes.size(), singleTypes.size()); ++i) {
-    EXPECT_EQ(aheadTypes[i].type, singleTypes[i].type);
-    EXPECT_EQ(aheadTypes[i].count, singleTypes[i].count);
-  }
-  return single;
 }
 
 Reading read(const Pairs& pairs) { return readBytes(textOf(pairs)); }
