@@ -13,11 +13,12 @@ namespace facetor {
 namespace {
 
 // Writes the groups' long runs of lines on two threads: in rounds, this thread writes the
-// first third of a round's lines straight into the document while the worker writes the rest
-// into a buffer of its own. What follows the worker's text, the worker's text included, waits
-// until this thread's next share of lines, or the end, so that it goes into the document while
-// the worker writes again. This thread also hands the document to its sink, so the worker
-// takes the larger share.
+// first half of a round's lines straight into the document while the worker writes the other
+// half into a buffer of its own. What follows the worker's text, the worker's text included,
+// waits until this thread's next share of lines, or the end, so that it goes into the document
+// while the worker writes again. (This thread also hands the document to its sink; with the
+// 2 MiB output buffer that is a few system calls a round, and halves keep the two threads
+// busiest.)
 class SharedLines {
  public:
   SharedLines(OutputBuffer& out, Worker& worker, const DrawnPoints* drawn)
@@ -82,14 +83,14 @@ class SharedLines {
     std::int32_t color;
   };
 
-  // Triangles a round takes, of index lines and of point lines; a third of them are this
+  // Triangles a round takes, of index lines and of point lines; half of them are this
   // thread's.
   static constexpr std::size_t kIndexRound = 9216;
   static constexpr std::size_t kPointRound = 6144;
-  // Room for the worker's text of any round: two thirds of its lines.
+  // Room for the worker's text of any round: the later half of its lines.
   static constexpr std::size_t kBufferChars =
-      std::max((kIndexRound - kIndexRound / 3) * kIndexLineChars,
-               (kPointRound - kPointRound / 3) * kTriangleChars);
+      std::max((kIndexRound - kIndexRound / 2) * kIndexLineChars,
+               (kPointRound - kPointRound / 2) * kTriangleChars);
   // Below this many a second thread costs more than it saves.
   static constexpr std::size_t kLeastShared = 512;
   // Triangles whose lines are put into the document at a time.
@@ -111,7 +112,7 @@ class SharedLines {
     std::size_t begin = 0;
     while (count - begin >= 2 * kLeastShared) {
       const std::size_t end = begin + std::min(count - begin, round);
-      const std::size_t split = begin + (end - begin) / 3;
+      const std::size_t split = begin + (end - begin) / 2;
       // The buffer of the round before holds text still deferred.
       LargeBuffer<char>& buffer = buffers_[round_++ % 2];
       // Room for the longest lines, of which only the part written is ever touched.
