@@ -25,6 +25,13 @@ inline constexpr std::int64_t kMaxDrawingTriangles = FACETOR_TRIANGLE_LIMIT;
 
 /// The triangles of a drawing, by color index (1 to 255), each color's in drawing order.
 struct TrianglesByColor {
+  TrianglesByColor() {
+    for (TriangleList& list : byColor) list = TriangleList(&pool);
+  }
+  TrianglesByColor(const TrianglesByColor&) = delete;
+  TrianglesByColor& operator=(const TrianglesByColor&) = delete;
+
+  TriangleChunkPool pool;  // the lists' chunks
   std::array<TriangleList, 256> byColor;
   std::int64_t triangles = 0;
   /// Where the corners are measured from: as read, unless made relative before reading (the

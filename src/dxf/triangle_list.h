@@ -6,7 +6,40 @@
 #include <memory>
 #include <vector>
 
+#include "memory/large_pages.h"
+
 namespace facetor {
+
+/// Memory for the chunks of many triangle lists, taken a few megabytes of large pages at a
+/// time and given back all at once with the pool: the lists of a drawing's colors fill it
+/// from start to end, a page fault every 2 MiB rather than every 4 KiB.
+class TriangleChunkPool {
+ public:
+  TriangleChunkPool() = default;
+  TriangleChunkPool(const TriangleChunkPool&) = delete;
+  TriangleChunkPool& operator=(const TriangleChunkPool&) = delete;
+
+  /// Room for `floats` floats, kept until the pool goes.
+  float* take(std::size_t floats) {
+    if (floats > left_) {
+      const std::size_t slab = std::max(floats, kSlabFloats);
+      slabs_.emplace_back(slab);
+      next_ = slabs_.back().get();
+      left_ = slab;
+    }
+    float* chunk = next_;
+    next_ += floats;
+    left_ -= floats;
+    return chunk;
+  }
+
+ private:
+  static constexpr std::size_t kSlabFloats = 2 * kLargePageBytes / sizeof(float);
+
+  std::vector<LargeBuffer<float>> slabs_;
+  float* next_ = nullptr;
+  std::size_t left_ = 0;
+};
 
 /// Triangles in the order they were added, each three corners of x, y, z as floats, kept in
 /// chunks that never move: 36 bytes a triangle, and no copy as the list grows.
@@ -14,11 +47,15 @@ class TriangleList {
  public:
   static constexpr std::size_t kFloats = 9;
 
+  TriangleList() = default;
+  /// A list whose chunks come from `pool`, which outlives it.
+  explicit TriangleList(TriangleChunkPool* pool) : pool_(pool) {}
+
   /// Room for one more triangle, to be filled with its nine floats.
   float* add() {
     if (used_ == capacity_) grow();
     ++count_;
-    return chunks_.back().get() + kFloats * used_++;
+    return chunks_.back() + kFloats * used_++;
   }
   std::int64_t size() const { return count_; }
 
@@ -39,7 +76,7 @@ class TriangleList {
       chunk += static_cast<std::size_t>(more);
       start += more * kLargestChunk;
     }
-    return chunks_[chunk].get() + kFloats * static_cast<std::size_t>(i - start);
+    return chunks_[chunk] + kFloats * static_cast<std::size_t>(i - start);
   }
 
   /// Calls onChunk(const float* triangles, std::size_t count) for every run of triangles held
@@ -48,10 +85,10 @@ class TriangleList {
   void forEachChunk(OnChunk&& onChunk) const {
     std::int64_t left = count_;
     std::size_t size = kFirstChunk;
-    for (const std::unique_ptr<float[]>& chunk : chunks_) {
+    for (const float* chunk : chunks_) {
       const auto n =
           static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(size)));
-      if (n != 0) onChunk(static_cast<const float*>(chunk.get()), n);
+      if (n != 0) onChunk(chunk, n);
       left -= static_cast<std::int64_t>(n);
       size = std::min(size * 2, kLargestChunk);
     }
@@ -71,11 +108,18 @@ class TriangleList {
 
   void grow() {
     capacity_ = capacity_ == 0 ? kFirstChunk : std::min(capacity_ * 2, kLargestChunk);
-    chunks_.emplace_back(new float[kFloats * capacity_]);
+    if (pool_ != nullptr) {
+      chunks_.push_back(pool_->take(kFloats * capacity_));
+    } else {
+      owned_.emplace_back(new float[kFloats * capacity_]);
+      chunks_.push_back(owned_.back().get());
+    }
     used_ = 0;
   }
 
-  std::vector<std::unique_ptr<float[]>> chunks_;
+  TriangleChunkPool* pool_ = nullptr;
+  std::vector<float*> chunks_;
+  std::vector<std::unique_ptr<float[]>> owned_;  // the chunks of a list without a pool
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::int64_t count_ = 0;
