@@ -150,6 +150,12 @@ ColorGroupsResult cornerMismatch(const PassEnd& end, std::string_view dxfPath, O
   return result;
 }
 
+// Widens `box` to every corner of `chunk`.
+void addCorners(CornerBox& box, const TriangleChunk& chunk) {
+  const float* end = chunk.corners + TriangleChunk::kFloats * static_cast<std::size_t>(chunk.count);
+  for (const float* corner = chunk.corners; corner != end; corner += 3) box.addCorner(corner);
+}
+
 void raiseHeights(std::int32_t& halfSize, const TriangleChunk& chunk) {
   const std::size_t floats = TriangleChunk::kFloats * static_cast<std::size_t>(chunk.count);
   for (std::size_t z = 2; z < floats; z += 3) raiseHeight(halfSize, chunk.corners[z]);
@@ -159,7 +165,7 @@ void raiseHeights(std::int32_t& halfSize, const TriangleChunk& chunk) {
 // writeColorGroups does, before the color's triangles are added to `groups`.
 ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_view dxfPath,
                              Worker& worker, SharedLines& lines, OutputBuffer& out,
-                             ColorGroupsResult& groups, WrittenBox* measured) {
+                             ColorGroupsResult& groups, CornerBox* measured) {
   std::int64_t indexTriangles = 0;
   bool opened = false;
   PassEnd end = faces.pass(color, Pass::Index, worker, [&](const TriangleChunk& chunk) {
@@ -179,7 +185,7 @@ ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_
       pointTriangles += chunk.count;
       if (opened) {
         lines.points(chunk.corners, chunk.count);
-        if (measured != nullptr) measured->add(chunk.corners, chunk.count);
+        if (measured != nullptr) addCorners(*measured, chunk);
       } else {
         raiseHeights(groups.halfSize, chunk);
       }
@@ -203,21 +209,11 @@ ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_
 
 }  // namespace
 
-void WrittenBox::add(const float* triangles, std::int64_t count) {
-  const float* end = triangles + 9 * count;
-  for (const float* corner = triangles; corner != end; corner += 3) {
-    for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], corner[axis]);
-      high[axis] = std::max(high[axis], corner[axis]);
-    }
-  }
-}
-
 ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
                                    std::string_view dxfPath, OutputBuffer& out,
                                    const DrawnPoints* drawn,
                                    const std::function<void(const Progress&)>& progress,
-                                   WrittenBox* measured) {
+                                   CornerBox* measured) {
   ColorGroupsResult groups;
   Worker worker;
   SharedLines lines(out, worker, drawn);
@@ -229,7 +225,8 @@ ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
       ++now.colorNumber;
       progress(now);
     }
-    ColorGroupsResult color = writeColor(faces, record.color, dxfPath, worker, lines, out, groups, measured);
+    ColorGroupsResult color =
+        writeColor(faces, record.color, dxfPath, worker, lines, out, groups, measured);
     if (!color) {
       if (color.failure == Failure::CornerMismatch) return color;
       static_cast<Result&>(groups) = color;

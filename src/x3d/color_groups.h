@@ -20,20 +20,6 @@ struct ColorGroupsResult : Result {
   std::int32_t halfSize = 0;   // the scale box's half size: the largest z, as an integer
 };
 
-/// The box around the corners written, along the DXF axes as the faces give them.
-struct WrittenBox {
-  std::array<float, 3> low{std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::infinity()};
-  std::array<float, 3> high{-std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()};
-
-  /// Widens the box to the corners of `count` triangles at `triangles` (x, y, z each).
-  void add(const float* triangles, std::int64_t count);
-  bool empty() const { return !(low[0] <= high[0]); }
-};
-
 /// Writes one group per color of `colors`, in order: a transform named after the color holding
 /// an indexed face set of triangles and an appearance that instances the color's material
 /// prototype. Each color takes two passes of `faces`: the index pass gives the index list, the
@@ -51,6 +37,6 @@ ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
                                    std::string_view dxfPath, OutputBuffer& out,
                                    const DrawnPoints* drawn = nullptr,
                                    const std::function<void(const Progress&)>& progress = {},
-                                   WrittenBox* measured = nullptr);
+                                   CornerBox* measured = nullptr);
 
 }  // namespace facetor

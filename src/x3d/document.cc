@@ -157,7 +157,7 @@ ConversionResult writeX3dDocument(FaceSource& faces, std::string_view dxfPath,
   out.write("<Transform DEF='wholeObject'>\r\n");
 
   ConversionResult result;
-  WrittenBox written;
+  CornerBox written;
   const bool measure = options.measureBox && !asDrawn;
   ColorGroupsResult groups =
       writeColorGroups(faces, colors, dxfPath, out, asDrawn ? &frame.points : nullptr,
