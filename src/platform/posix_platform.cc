@@ -19,6 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// The program's own file, through /proc/self/exe (so a link to it elsewhere changes nothing);
+/// empty when unknown.
+fs::path programFile() {
+  std::error_code error;
+  fs::path path = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : path;
+}
+
 /// Messages and prompts as dialogs when there are dialogs; otherwise messages go to the
 /// standard streams and the file prompts read the standard input.
 class PosixPlatform : public Platform {
@@ -26,9 +34,8 @@ class PosixPlatform : public Platform {
   explicit PosixPlatform(std::unique_ptr<DesktopDialogs> dialogs) : dialogs_(std::move(dialogs)) {}
 
   std::string executablePath() override {
-    std::error_code error;
-    fs::path path = fs::read_symlink("/proc/self/exe", error);
-    if (error || path.empty()) return {};
+    const fs::path path = programFile();
+    if (path.empty()) return {};
     // The executable has no extension. A "." of our own marks where it would start, so the
     // settings file becomes "<path>.cfg" even when a folder name holds a dot.
     return path.string() + ".";
@@ -110,13 +117,11 @@ using OpenDesktopDialogs = decltype(&FACETOR_OPEN_DESKTOP_DIALOGS);
 
 /// The places of the dialogs module, in the order they are tried: beside the program (the
 /// build tree; the Debian package's program folder) and the private library folder of an
-/// install whose program is in bin. The program is found through /proc/self/exe, so a link
-/// to it elsewhere changes nothing.
+/// install whose program is in bin.
 std::vector<std::string> dialogsModulePlaces() {
-  std::error_code error;
-  fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error || program.empty()) return {};
-  fs::path folder = program.parent_path();
+  const fs::path program = programFile();
+  if (program.empty()) return {};
+  const fs::path folder = program.parent_path();
   return {(folder / FACETOR_DIALOGS_MODULE).string(),
           (folder / "../lib/facetor" / FACETOR_DIALOGS_MODULE).lexically_normal().string()};
 }

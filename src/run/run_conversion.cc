@@ -1,6 +1,7 @@
 #include "run/run_conversion.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "dxf/line_reader.h"
@@ -34,16 +35,6 @@ class CountedSink : public ByteSink {
   ByteSink& sink_;
   std::int64_t bytes_ = 0;
 };
-
-// The name a page shows for the drawing at `dxfPath`: its file name.
-std::string drawingName(const std::string& dxfPath) {
-#ifdef _WIN32
-  const std::size_t folder = dxfPath.find_last_of("/\\:");
-#else
-  const std::size_t folder = dxfPath.rfind('/');
-#endif
-  return folder == std::string::npos ? dxfPath : dxfPath.substr(folder + 1);
-}
 
 }  // namespace
 
@@ -79,7 +70,7 @@ int saveDocument(Platform& platform, Conversion& conversion, const ConversionOpt
   // The page follows its complete document; without a page the document stands all the same.
   std::string pageNote;
   if (page.write) {
-    PageFacts facts{drawingName(dxfPath), written.triangles,
+    PageFacts facts{std::filesystem::path(dxfPath).filename().string(), written.triangles,
                     static_cast<std::int64_t>(conversion.colors().size()), written.box};
     pageNote = savePage(platform, facts, x3dPath, counted.bytes(), page.documentLimit);
   }
