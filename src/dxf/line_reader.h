@@ -66,6 +66,22 @@ class LineReader {
     return true;
   }
 
+  /// The bytes of the block from the next line on, for a caller that reads a run of lines
+  /// itself; the last of them may be cut off by the end of the block.
+  std::string_view ahead() const { return {cur_, static_cast<std::size_t>(end_ - cur_)}; }
+  /// Goes on after `lines` whole lines that the caller read from ahead(), `bytes` in all with
+  /// their line ends, as if they had been read one by one; `last` is the last of them without
+  /// its line end.
+  void skipAhead(std::size_t bytes, std::int32_t lines, std::string_view last) {
+    cur_ += bytes;
+    scanned_ = cur_;
+    lineFeeds_ = 0;
+    lineNo_ = lineNo_ > std::numeric_limits<std::int32_t>::max() - lines
+                  ? std::numeric_limits<std::int32_t>::max()
+                  : lineNo_ + lines;
+    line_ = last.substr(0, maxKept_);
+  }
+
   /// The last line delivered, at most `maxKept` characters, valid until the next read.
   std::string_view line() const { return line_; }
   bool atFileEnd() const { return atEnd_; }

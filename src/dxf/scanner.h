@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,6 +70,19 @@ class DxfScanner {
   /// code line that differs from the expected code, which groupCode and lineNo then identify.
   /// A value line without a number leaves its value in `face` as it was.
   bool readCorners(FaceRecord& face);
+  /// Reads the twelve corner pairs of the usual face at once: each a code line of exactly the
+  /// two digits of the code due there and a value line holding a number, all in the part of
+  /// the drawing read so far. Reads nothing and returns false for any other face, which
+  /// readCorners() then reads pair by pair to the same outcome.
+  template <class Face>
+  bool readPlainCorners(Face& face) {
+    float values[3][4];
+    if (!readPlainCornerValues(values)) return false;
+    std::copy(values[0], values[0] + 4, face.x.begin());
+    std::copy(values[1], values[1] + 4, face.y.begin());
+    std::copy(values[2], values[2] + 4, face.z.begin());
+    return true;
+  }
   /// Reads the twelve corner pairs as readCorners() does, with the same outcome and
   /// cornersComplete(), but into `face` only the values that tell the face's triangles: 2 when
   /// its fourth corner differs from its third, else 1, in `triangles`.
@@ -103,6 +117,8 @@ class DxfScanner {
   std::string_view entityName() const { return {entityName_, entityNameLength_}; }
 
  private:
+  // readPlainCorners() into values[axis][corner].
+  bool readPlainCornerValues(float (&values)[3][4]);
   // The rest of a scan step, from its code line just read.
   EntityScan afterCodeLine();
   // Reads the twelve corner pairs up to the first code line that differs from the code
@@ -113,10 +129,13 @@ class DxfScanner {
   // Reads the coordinate of axis `axis` (0 to 2) on the value line just read, as the origin
   // keeps it; false, with `value` untouched, when the line holds no number.
   bool readCoordinate(std::size_t axis, float& value) const {
-    if (!origin_.relative) return readFloat(reader_.line(), value);
-    return readRelative(axis, value);
+    return readCoordinate(reader_.line(), axis, value);
   }
-  bool readRelative(std::size_t axis, float& value) const;
+  bool readCoordinate(std::string_view line, std::size_t axis, float& value) const {
+    if (!origin_.relative) return readFloat(line, value);
+    return readRelative(line, axis, value);
+  }
+  bool readRelative(std::string_view line, std::size_t axis, float& value) const;
 
   LineReader reader_;
   std::int32_t groupCode_ = 0;

@@ -60,6 +60,7 @@ class SurveyScan {
                       dxf_.lineNo());
         }
         if (indexing() || measuring_) cornerPair_ = 0;
+        if (readsCorners() && dxf_.readPlainCorners(corners_)) keepPlainCorners();
       }
       if (dxf_.endReached()) {
         if (indexing() && cornerPair_ < kCornerPairs) index_->drop();
@@ -99,6 +100,19 @@ class SurveyScan {
       index_->addCorners(corners_);
     }
     return scan;
+  }
+
+  // After readPlainCorners(): the face's corners were read whole, every value a number.
+  void keepPlainCorners() {
+    if (measuring_) {
+      for (std::size_t corner = 0; corner < 4; ++corner) {
+        box_.add(0, corners_.x[corner]);
+        box_.add(1, corners_.y[corner]);
+        box_.add(2, corners_.z[corner]);
+      }
+    }
+    if (keepsCorners()) index_->addCorners(corners_);
+    cornerPair_ = kCornerPairs;
   }
 
   bool indexing() const { return index_ != nullptr && index_->building(); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -32,26 +33,29 @@ namespace {
 using tools::Corner;
 using tools::DxfWriter;
 
-// A drawing in memory that counts the bytes read from it, by every reader of it on any thread.
+// A drawing in memory that counts the bytes read from it, by every reader of it on any thread;
+// `trickled`, it hands them out a few at a time, as TricklingSource does.
 class CountingSource : public MemorySource {
  public:
   using Count = std::shared_ptr<std::atomic<std::int64_t>>;
 
-  CountingSource(std::shared_ptr<const std::string> text, Count bytes)
-      : MemorySource(*text), text_(std::move(text)), bytes_(std::move(bytes)) {}
+  CountingSource(std::shared_ptr<const std::string> text, Count bytes, bool trickled)
+      : MemorySource(*text), text_(std::move(text)), bytes_(std::move(bytes)), trickled_(trickled) {}
 
   std::size_t read(char* data, std::size_t size) override {
+    if (trickled_) size = std::min(size, testing::TricklingSource::kBytesPerRead);
     const std::size_t part = MemorySource::read(data, size);
     *bytes_ += static_cast<std::int64_t>(part);
     return part;
   }
   std::unique_ptr<ByteSource> reopen() override {
-    return std::make_unique<CountingSource>(text_, bytes_);
+    return std::make_unique<CountingSource>(text_, bytes_, trickled_);
   }
 
  private:
   std::shared_ptr<const std::string> text_;
   Count bytes_;
+  bool trickled_;
 };
 
 // What one pass gave and how it ended.
@@ -77,12 +81,13 @@ struct Reading {
 };
 
 // Surveys `drawing` with an index of `budget` bytes (0: none), then runs both passes of every
-// color through the face source, as the document writer does, up to the first that fails.
-Reading readAll(const std::string& drawing, std::size_t budget) {
+// color through the face source, as the document writer does, up to the first that fails;
+// `trickled`, reads the drawing a few bytes at a time.
+Reading readAll(const std::string& drawing, std::size_t budget, bool trickled = false) {
   auto text = std::make_shared<const std::string>(drawing);
   auto bytes = std::make_shared<std::atomic<std::int64_t>>(0);
   DxfScanner dxf;
-  dxf.open(std::make_unique<CountingSource>(text, bytes));
+  dxf.open(std::make_unique<CountingSource>(text, bytes, trickled));
   FaceIndex index(budget);
   const SurveyResult survey = surveyColorsOnTwoThreads(dxf, budget != 0 ? &index : nullptr);
   Reading reading;
@@ -174,6 +179,8 @@ TEST(FixedLayoutFaces, GeneratedDrawingsGiveWhatTheWholeDrawingGives) {
       SCOPED_TRACE("budget " + std::to_string(budget));
       EXPECT_EQ(readAll(drawing, budget).passes, whole.passes);
     }
+    // Every line read on its own, as where a face runs past the part of the drawing read.
+    EXPECT_EQ(readAll(drawing, 0, true).passes, whole.passes);
     if (::testing::Test::HasFailure()) return;
   }
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dxf_writer.h"
@@ -172,16 +173,29 @@ struct Finding {
   std::vector<std::uint32_t> corners;  // the bits of every corner value kept, in turn
 
   bool operator==(const Finding& other) const {
-    return result.failure == other.result.failure && result.number == other.result.number &&
+    auto boxBits = [](const CornerBox& box) {
+      return std::make_pair(std::bit_cast<std::array<std::uint32_t, 3>>(box.low),
+                            std::bit_cast<std::array<std::uint32_t, 3>>(box.high));
+    };
+    return boxBits(result.box) == boxBits(other.result.box) &&
+           result.failure == other.result.failure && result.number == other.result.number &&
            result.line == other.result.line && result.colors == other.result.colors &&
            usable == other.usable && endLine == other.endLine && faces == other.faces &&
            keepsCorners == other.keepsCorners && corners == other.corners;
   }
 };
 
-Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t splitFrom) {
+// The survey of `text`, on two threads when `splitFrom` is not negative; read a few bytes at a
+// time when `trickled`; with corners measured from `origin`.
+Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t splitFrom,
+                 bool trickled = false, const CornerOrigin& origin = {}) {
   DxfScanner dxf;
-  dxf.open(std::make_unique<MemorySource>(*text));
+  if (trickled) {
+    dxf.open(std::make_unique<testing::TricklingSource>(*text));
+  } else {
+    dxf.open(std::make_unique<MemorySource>(*text));
+  }
+  dxf.measureFrom(origin);
   FaceIndex index(std::size_t{1} << 16);  // room for every drawing here, quickly reserved
   Finding finding;
   finding.result =
@@ -249,6 +263,36 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
   }
   EXPECT_GT(joined, 5000);
   EXPECT_GT(kept, 1000);
+}
+
+}  // namespace
+}  // namespace facetor
+
+namespace facetor {
+namespace {
+
+// The usual face's corners are read twelve pairs at once where the drawing's bytes are at
+// hand; read a few bytes at a time, every line is read on its own. Both find the same, also
+// measuring corners from an origin as the scene as drawn does.
+TEST(SurveyLineByLine, FindsWhatTheWholeFaceReadingFinds) {
+  std::mt19937 random(20261214);
+  CornerOrigin relative;
+  relative.relative = true;
+  relative.anchor(1.5, -2.25, 1e-3);
+  int kept = 0;
+  for (int i = 0; i < 120; ++i) {
+    const auto text =
+        std::make_shared<const std::string>(testing::randomDrawing(random, i % 10 == 0));
+    for (const CornerOrigin& origin : {CornerOrigin{}, relative}) {
+      const Finding whole = surveyOf(text, -1, false, origin);
+      const Finding lineByLine = surveyOf(text, -1, true, origin);
+      ASSERT_TRUE(whole == lineByLine) << "drawing " << i << ", relative " << origin.relative
+                                       << ":\n"
+                                       << text->substr(0, 3000);
+      kept += whole.keepsCorners;
+    }
+  }
+  EXPECT_GT(kept, 10);
 }
 
 }  // namespace

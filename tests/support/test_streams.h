@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dxf/byte_source.h"
@@ -62,6 +63,25 @@ class ChangingSource : public ByteSource {
   const std::string* current_ = nullptr;
   std::size_t position_ = 0;
   bool reading_ = false;
+};
+
+/// A drawing in memory handed out a few bytes a read, so that a reader never has a whole
+/// face at hand and reads every line on its own; otherwise a MemorySource.
+class TricklingSource : public MemorySource {
+ public:
+  static constexpr std::size_t kBytesPerRead = 7;
+
+  explicit TricklingSource(std::string_view bytes) : MemorySource(bytes), bytes_(bytes) {}
+
+  std::size_t read(char* data, std::size_t size) override {
+    return MemorySource::read(data, std::min(size, kBytesPerRead));
+  }
+  std::unique_ptr<ByteSource> reopen() override {
+    return std::make_unique<TricklingSource>(bytes_);
+  }
+
+ private:
+  std::string_view bytes_;
 };
 
 /// A sink that keeps the first `capacity` bytes, as a disk that fills up does: a write that
