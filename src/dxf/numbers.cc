@@ -147,26 +147,11 @@ bool readPlainDecimal(const char* p, const char* end, float& value) {
 // ("975.3125", "0.0", "12"), read eight bytes at a time into its digits as a whole number and
 // the count of its decimals. With a point there are at most seven digits, below 2^24. False for
 // any other text.
-bool readShortDigits(const char* p, const char* end, std::uint32_t& whole, unsigned& decimals) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  const auto length = static_cast<unsigned>(end - p);
-  if (length - 1 > 7) return false;
-  // The text in the low bytes, the first character lowest, zero bytes above it. Where it is
-  // shorter than eight (or four) characters, the pieces loaded overlap.
-  std::uint64_t text = 0;
-  if (length >= 4) {
-    std::uint32_t front = 0;
-    std::uint32_t back = 0;
-    std::memcpy(&front, p, 4);
-    std::memcpy(&back, end - 4, 4);
-    text = front | (std::uint64_t{back} << (8 * (length - 4)));
-  } else {
-    const unsigned middle = length / 2;
-    text = static_cast<unsigned char>(p[0]) |
-           (std::uint64_t{static_cast<unsigned char>(p[middle])} << (8 * middle)) |
-           (std::uint64_t{static_cast<unsigned char>(end[-1])} << (8 * (length - 1)));
-  }
-
+//
+// `text` holds the `length` (1 to 8) characters in its low bytes, the first lowest; the bytes
+// above them, whatever they hold, never count.
+bool shortDigitsOf(std::uint64_t text, unsigned length, std::uint32_t& whole,
+                   unsigned& decimals) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   const std::uint64_t inText = ~std::uint64_t{0} >> (64 - 8 * length);
@@ -199,29 +184,74 @@ bool readShortDigits(const char* p, const char* end, std::uint32_t& whole, unsig
   return true;
 }
 
-bool readShortDecimal(const char* p, const char* end, float& value) {
-  std::uint32_t whole = 0;
-  unsigned decimals = 0;
-  if (!readShortDigits(p, end, whole, decimals)) return false;
+// shortDigitsOf the text from p to end.
+bool readShortDigits(const char* p, const char* end, std::uint32_t& whole, unsigned& decimals) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const auto length = static_cast<unsigned>(end - p);
+  if (length - 1 > 7) return false;
+  // Where the text is shorter than eight (or four) characters, the pieces loaded overlap.
+  std::uint64_t text = 0;
+  if (length >= 4) {
+    std::uint32_t front = 0;
+    std::uint32_t back = 0;
+    std::memcpy(&front, p, 4);
+    std::memcpy(&back, end - 4, 4);
+    text = front | (std::uint64_t{back} << (8 * (length - 4)));
+  } else {
+    const unsigned middle = length / 2;
+    text = static_cast<unsigned char>(p[0]) |
+           (std::uint64_t{static_cast<unsigned char>(p[middle])} << (8 * middle)) |
+           (std::uint64_t{static_cast<unsigned char>(end[-1])} << (8 * (length - 1)));
+  }
+  return shortDigitsOf(text, length, whole, decimals);
+}
+
+// shortDigitsOf the `length` characters at p, where eight bytes may be read: one load.
+bool readShortDigitsAt(const char* p, std::size_t length, std::uint32_t& whole,
+                       unsigned& decimals) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (length - 1 > 7) return false;
+  std::uint64_t text = 0;
+  std::memcpy(&text, p, sizeof text);
+  return shortDigitsOf(text, static_cast<unsigned>(length), whole, decimals);
+}
+
+// The float of a short decimal's digits, `whole` with `decimals` decimals.
+float shortFloat(std::uint32_t whole, unsigned decimals) {
   // The product is within two units of the last place of a double from the quotient, which
   // lies exactly halfway between two floats only when it is a whole number, and otherwise at
   // least 1 / (10^7 2^24) of itself away from the halfway points (a whole number of 2^-25
   // parts of its binary order against a multiple of 10^-7): far more than two units. So the
   // product rounds to the float that the quotient rounds to.
   static constexpr double kFractions[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
-  value = static_cast<float>(static_cast<double>(whole) * kFractions[decimals]);
-  return true;
+  return static_cast<float>(static_cast<double>(whole) * kFractions[decimals]);
 }
 
 // As above, as the correctly rounded double: a quotient of two exact doubles.
-bool readShortDecimal(const char* p, const char* end, double& value) {
+double shortDouble(std::uint32_t whole, unsigned decimals) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  return static_cast<double>(whole) / kPowers[decimals];
+}
+
+bool readShortDecimal(const char* p, const char* end, float& value) {
   std::uint32_t whole = 0;
   unsigned decimals = 0;
   if (!readShortDigits(p, end, whole, decimals)) return false;
-  value = static_cast<double>(whole) / kPowers[decimals];
+  value = shortFloat(whole, decimals);
   return true;
 }
+
+bool readShortDecimal(const char* p, const char* end, double& value) {
+  std::uint32_t whole = 0;
+  unsigned decimals = 0;
+  if (!readShortDigits(p, end, whole, decimals)) return false;
+  value = shortDouble(whole, decimals);
+  return true;
+}
+
+// A quotient taken in a wider precision than double's (as the x87 unit of 32-bit x86 takes
+// it) would be rounded twice: such builds take the general conversion for doubles.
+constexpr bool kExactQuotients = FLT_EVAL_METHOD == 0;
 
 }  // namespace
 
@@ -264,9 +294,6 @@ bool readDouble(std::string_view line, double& out) {
   // A second sign would be taken by from_chars.
   if (!startsNumber(p, end)) return false;
   double value = 0;
-  // A quotient taken in a wider precision than double's (as the x87 unit of 32-bit x86 takes
-  // it) would be rounded twice: such builds take the general conversion.
-  constexpr bool kExactQuotients = FLT_EVAL_METHOD == 0;
   if (kExactQuotients && (readShortDecimal(p, end, value) || readPlainDecimal(p, end, value))) {
     out = negative ? -value : value;
     return true;
@@ -314,6 +341,28 @@ bool readGroupCode(std::string_view line, std::int32_t& code) {
   } else {
     code = static_cast<std::int32_t>(value);
   }
+  return true;
+}
+
+
+bool readShortFloat(const char* text, std::size_t length, float& out) {
+  const bool negative = length != 0 && *text == '-';
+  std::uint32_t whole = 0;
+  unsigned decimals = 0;
+  if (!readShortDigitsAt(text + negative, length - negative, whole, decimals)) return false;
+  out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(shortFloat(whole, decimals)) |
+                             (static_cast<std::uint32_t>(negative) << 31));
+  return true;
+}
+
+bool readShortDouble(const char* text, std::size_t length, double& out) {
+  if constexpr (!kExactQuotients) return false;
+  const bool negative = length != 0 && *text == '-';
+  std::uint32_t whole = 0;
+  unsigned decimals = 0;
+  if (!readShortDigitsAt(text + negative, length - negative, whole, decimals)) return false;
+  const double value = shortDouble(whole, decimals);
+  out = negative ? -value : value;
   return true;
 }
 

@@ -105,7 +105,7 @@ bool DxfScanner::readPlainCornerValues(float (&values)[3][4]) {
       if (lineFeed == nullptr) return false;
       line = std::string_view(p, static_cast<std::size_t>(lineFeed - p));
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (!readCoordinate(line, axis, values[axis][corner])) return false;
+      if (!readPlainCoordinate(line, axis, values[axis][corner])) return false;
       p = lineFeed + 1;
     }
   }

@@ -136,6 +136,20 @@ class DxfScanner {
     return readRelative(line, axis, value);
   }
   bool readRelative(std::string_view line, std::size_t axis, float& value) const;
+  // readCoordinate for a value line with eight readable bytes after its sign: the usual
+  // coordinate's text takes the short way.
+  bool readPlainCoordinate(std::string_view line, std::size_t axis, float& value) const {
+    if (!origin_.relative) {
+      if (readShortFloat(line.data(), line.size(), value)) return true;
+    } else {
+      double read = 0;
+      if (readShortDouble(line.data(), line.size(), read)) {
+        value = origin_.keep(read, static_cast<int>(axis));
+        return true;
+      }
+    }
+    return readCoordinate(line, axis, value);
+  }
 
   LineReader reader_;
   std::int32_t groupCode_ = 0;

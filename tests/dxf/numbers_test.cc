@@ -335,3 +335,51 @@ TEST(NumbersTest, ReadGroupCode) {
 
 }  // namespace
 }  // namespace facetor
+
+namespace facetor {
+namespace {
+
+// The short way reads the usual coordinates, and whatever it reads, it reads as readFloat and
+// readDouble do; the bytes after the text, which it loads, never count.
+TEST(NumbersTest, ShortCoordinatesReadAsTheGeneralReadersReadThem) {
+  for (std::string_view usual : {"-999.9885", "0.0000", "12", "-0", ".5", "5.", "12345678"}) {
+    char padded[32] = "9999999999999999999999999999999";
+    std::memcpy(padded, usual.data(), usual.size());
+    float f = 0;
+    double d = 0;
+    EXPECT_TRUE(readShortFloat(padded, usual.size(), f)) << usual;
+    EXPECT_TRUE(readShortDouble(padded, usual.size(), d) || FLT_EVAL_METHOD != 0) << usual;
+  }
+  std::mt19937_64 random(12);
+  const std::string_view kCharacters = "0123456789.-+e \r";
+  for (int i = 0; i < 300000; ++i) {
+    char text[32];
+    for (char& c : text) c = kCharacters[static_cast<std::size_t>(random() % kCharacters.size())];
+    // Mostly digits with a point, sometimes anything.
+    const auto length = static_cast<std::size_t>(random() % 11);
+    if (i % 2 == 0) {
+      for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char>('0' + random() % 10);
+      if (length != 0) text[random() % length] = '.';
+      if (length != 0 && random() % 2 == 0) text[0] = '-';
+    }
+    const std::string_view line(text, length);
+    float shortFloat = 0;
+    float general = 0;
+    if (readShortFloat(text, length, shortFloat)) {
+      ASSERT_TRUE(readFloat(line, general)) << line;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(shortFloat), std::bit_cast<std::uint32_t>(general))
+          << line;
+    }
+    double shortDouble = 0;
+    double generalDouble = 0;
+    if (readShortDouble(text, length, shortDouble)) {
+      ASSERT_TRUE(readDouble(line, generalDouble)) << line;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(shortDouble),
+                std::bit_cast<std::uint64_t>(generalDouble))
+          << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace facetor
