@@ -33,24 +33,22 @@ char* indexLine(char* out, std::int64_t& triangles) {
 }
 
 IndexLineCounter::IndexLineCounter(std::int64_t first) {
-  char number[kDigits];
-  const char* end = std::to_chars(number, number + kDigits, 3 * first).ptr;
-  length_ = static_cast<std::size_t>(end - number);
-  std::memcpy(digits_ + kDigits - length_, number, length_);
+  length_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + kDigits, 3 * first).ptr -
+                                     digits_);
 }
 
 char* IndexLineCounter::writeNumber(char* out) {
-  if (digits_[kDigits - 1] == '\0') digits_[kDigits - 1] = '0';
-  std::memcpy(out, digits_ + kDigits - length_, length_);
+  // The whole room at once, a copy of fixed size; only the digits count.
+  std::memcpy(out, digits_, kDigits);
   out += length_;
-  // Counts one up: nines become zeros until a digit takes the carry.
-  std::size_t i = kDigits - 1;
-  while (digits_[i] == '9') digits_[i--] = '0';
-  if (i < kDigits - length_) {
-    digits_[i] = '1';
-    ++length_;
+  // Counts one up: nines become zeros until a digit takes the carry, or all were nines.
+  std::size_t i = length_;
+  while (i != 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+  if (i == 0) {
+    digits_[0] = '1';
+    digits_[length_++] = '0';
   } else {
-    ++digits_[i];
+    ++digits_[i - 1];
   }
   return out;
 }
@@ -80,6 +78,17 @@ bool sameCorner(const float* a, const float* b) {
   return ((aXy ^ bXy) | (aZ ^ bZ)) == 0;
 }
 
+// Copies a point line of `length` bytes, at least the 16 of the shortest, in pieces of 16, the
+// last one overlapping the one before: copies too short to be worth a call into the library.
+char* copyLine(char* out, const char* line, std::size_t length) {
+  constexpr std::size_t kPiece = 16;
+  for (std::size_t done = 0; done + kPiece < length; done += kPiece) {
+    std::memcpy(out + done, line + done, kPiece);
+  }
+  std::memcpy(out + length - kPiece, line + length - kPiece, kPiece);
+  return out + length;
+}
+
 // The corners of the triangle before that each corner is compared with, -1 for none: the second
 // triangle of a four-cornered face repeats corners 2 and 0 of the first as its corners 0 and 2,
 // and a fan of triangles repeats corner 0 and the last corner as its corners 0 and 1.
@@ -105,8 +114,7 @@ char* pointLines(char* out, const float* triangles, std::size_t count, std::int3
       }
       line[c] = out;
       if (same >= 0) {
-        std::memcpy(out, beforeLine[same], beforeLength[same]);
-        out += beforeLength[same];
+        out = copyLine(out, beforeLine[same], beforeLength[same]);
       } else {
         out = drawn != nullptr ? formatDrawnPoint(out, corner, *drawn)
                                : formatPoint(out, corner[0], corner[1], corner[2]);

@@ -40,7 +40,7 @@ class IndexLineCounter {
   char* writeNumber(char* out);
 
   static constexpr std::size_t kDigits = kIndexDigits;
-  char digits_[kDigits] = {};  // the next point number, right-aligned
+  char digits_[kDigits] = {'0'};  // the next point number's digits, then room
   std::size_t length_ = 1;
 };
 
