@@ -255,7 +255,11 @@ GroupPairReader::Step GroupPairReader::nextBinary() {
 }
 
 bool GroupPairReader::real(double& out) const {
-  if (!binary_) return readDouble(text_, out);
+  if (!binary_) {
+    // The value line is the last line read: the usual coordinate takes the short way.
+    if (lines_->lineHasSlack() && readShortDouble(text_.data(), text_.size(), out)) return true;
+    return readDouble(text_, out);
+  }
   switch (kind_) {
     case ValueKind::Text:
       return readDouble(text_, out);
@@ -272,7 +276,10 @@ bool GroupPairReader::real(double& out) const {
 }
 
 bool GroupPairReader::real(float& out) const {
-  if (!binary_) return readFloat(text_, out);
+  if (!binary_) {
+    if (lines_->lineHasSlack() && readShortFloat(text_.data(), text_.size(), out)) return true;
+    return readFloat(text_, out);
+  }
   double value = 0;
   if (!real(value)) return false;
   constexpr double kMax = std::numeric_limits<float>::max();

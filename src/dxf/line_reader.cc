@@ -50,7 +50,7 @@ std::uint64_t lineFeedMask(const char* p) {
 LineReader::LineReader(std::size_t maxKept, std::size_t blockSize)
     : maxKept_(maxKept),
       spillLimit_(maxKept < kWholeLines ? maxKept + 1 : kWholeLines),
-      block_(new char[blockSize]),
+      block_(new char[blockSize + kLineSlack]()),
       blockSize_(blockSize) {
   cur_ = end_ = scanned_ = block_.get();
   if (maxKept_ < kWholeLines) spill_.reserve(spillLimit_);
@@ -79,6 +79,7 @@ void LineReader::restart() {
   lineFeeds_ = 0;
   held_.clear();
   line_ = {};
+  lineInBlock_ = false;
   atEnd_ = false;
   lineNo_ = 0;
 }
@@ -121,6 +122,7 @@ bool LineReader::seek(std::int64_t position, std::int32_t lineNo) {
     if (line_.data() != held_.data()) {
       held_.assign(line_);
       line_ = held_;
+      lineInBlock_ = false;
     }
     blockStart_ = position;
     cur_ = end_ = block;
@@ -148,6 +150,7 @@ bool LineReader::readLineAcrossBlocks() {
   if (line_.data() != held_.data()) {
     held_.assign(line_);
     line_ = held_;
+    lineInBlock_ = false;
   }
   spill_.clear();
   std::size_t total = 0;
@@ -158,6 +161,7 @@ bool LineReader::readLineAcrossBlocks() {
       if (total == 0) return false;  // nothing delivered: the last line stays
       if (last == '\r') --total;
       line_ = std::string_view(spill_).substr(0, std::min(total, maxKept_));
+      lineInBlock_ = false;
       return true;
     }
     const char* newline =
@@ -174,6 +178,7 @@ bool LineReader::readLineAcrossBlocks() {
       cur_ = newline + 1;
       if (last == '\r') --total;
       line_ = std::string_view(spill_).substr(0, std::min(total, maxKept_));
+      lineInBlock_ = false;
       return true;
     }
     cur_ = end_;

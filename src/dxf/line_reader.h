@@ -80,10 +80,15 @@ class LineReader {
                   ? std::numeric_limits<std::int32_t>::max()
                   : lineNo_ + lines;
     line_ = last.substr(0, maxKept_);
+    lineInBlock_ = true;
   }
 
   /// The last line delivered, at most `maxKept` characters, valid until the next read.
   std::string_view line() const { return line_; }
+  /// True when the kLineSlack bytes from the start of line() may be read, also where the line
+  /// is shorter (the bytes after it hold anything), for readers that load a word at a time.
+  bool lineHasSlack() const { return lineInBlock_; }
+  static constexpr std::size_t kLineSlack = 16;
   bool atFileEnd() const { return atEnd_; }
   std::int32_t lineNo() const { return lineNo_; }
 
@@ -101,6 +106,7 @@ class LineReader {
     std::size_t length = static_cast<std::size_t>(newline - cur_);
     if (length != 0 && newline[-1] == '\r') --length;
     line_ = std::string_view(cur_, std::min(length, maxKept_));
+    lineInBlock_ = true;
     cur_ = newline + 1;
   }
 
@@ -122,6 +128,7 @@ class LineReader {
   std::string spill_;  // a line that spans blocks, at most spillLimit_ characters
   std::string held_;   // the last line, when its block is about to be refilled
   std::string_view line_;
+  bool lineInBlock_ = false;  // line_ lies in block_, which has kLineSlack bytes more
   bool atEnd_ = false;
   std::int32_t lineNo_ = 0;
 };
