@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "memory/large_pages.h"
@@ -13,37 +12,33 @@ namespace facetor {
 
 /// Memory for the chunks of many triangle lists, taken a few megabytes of large pages at a
 /// time and given back all at once with the pool: the lists of a drawing's colors fill it
-/// from start to end, a page fault every 2 MiB rather than every 4 KiB. Once a slab is half
-/// full, the next one's pages are taken on another thread, so that the system clears them
-/// there rather than while the reader waits.
+/// from start to end, a page fault every 2 MiB rather than every 4 KiB.
 class TriangleChunkPool {
  public:
   TriangleChunkPool() = default;
-  ~TriangleChunkPool();
   TriangleChunkPool(const TriangleChunkPool&) = delete;
   TriangleChunkPool& operator=(const TriangleChunkPool&) = delete;
 
   /// Room for `floats` floats, kept until the pool goes.
   float* take(std::size_t floats) {
-    if (floats > left_) openSlab(floats);
+    if (floats > left_) {
+      const std::size_t slab = std::max(floats, kSlabFloats);
+      slabs_.emplace_back(slab);
+      next_ = slabs_.back().get();
+      left_ = slab;
+    }
     float* chunk = next_;
     next_ += floats;
     left_ -= floats;
-    if (left_ < kSlabFloats / 2 && !spare_) prepareSpare();
     return chunk;
   }
 
  private:
   static constexpr std::size_t kSlabFloats = 2 * kLargePageBytes / sizeof(float);
 
-  void openSlab(std::size_t floats);
-  void prepareSpare();
-
   std::vector<LargeBuffer<float>> slabs_;
   float* next_ = nullptr;
   std::size_t left_ = 0;
-  LargeBuffer<float> spare_;  // the next slab, its pages taken by `preparing_`
-  std::thread preparing_;
 };
 
 /// Triangles in the order they were added, each three corners of x, y, z as floats, kept in

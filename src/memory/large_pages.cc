@@ -19,11 +19,4 @@ void adviseLargePages([[maybe_unused]] const void* data, [[maybe_unused]] std::s
 #endif
 }
 
-void touchPages(void* data, std::size_t bytes) {
-  // The smallest page any system uses; a store the compiler may not leave out.
-  constexpr std::size_t kPageBytes = 4096;
-  auto* bytesAt = static_cast<volatile unsigned char*>(data);
-  for (std::size_t at = 0; at < bytes; at += kPageBytes) bytesAt[at] = 0;
-}
-
 }  // namespace facetor

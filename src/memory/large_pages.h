@@ -13,11 +13,6 @@ namespace facetor {
 /// the system has no such pages.
 void adviseLargePages(const void* data, std::size_t bytes);
 
-/// Writes into every page of the `bytes` at `data`, so that the system supplies them (and
-/// clears them) now, on this thread, rather than when they are first used. Whatever the
-/// memory held is lost.
-void touchPages(void* data, std::size_t bytes);
-
 /// The size and alignment of a large page.
 inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 
