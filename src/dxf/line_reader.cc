@@ -50,7 +50,7 @@ std::uint64_t lineFeedMask(const char* p) {
 LineReader::LineReader(std::size_t maxKept, std::size_t blockSize)
     : maxKept_(maxKept),
       spillLimit_(maxKept < kWholeLines ? maxKept + 1 : kWholeLines),
-      block_(new char[blockSize + kLineSlack]()),
+      block_(new char[blockSize + kLineSlack]),
       blockSize_(blockSize) {
   cur_ = end_ = scanned_ = block_.get();
   if (maxKept_ < kWholeLines) spill_.reserve(spillLimit_);
@@ -140,6 +140,8 @@ bool LineReader::refill() {
   std::size_t got = source_->read(block_.get(), blockSize_);
   cur_ = block_.get();
   end_ = cur_ + got;
+  // What a line's slack reaches beyond the bytes read holds zeros, not what was never written.
+  std::memset(block_.get() + got, 0, kLineSlack);
   return got != 0;
 }
 

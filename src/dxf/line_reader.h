@@ -128,7 +128,7 @@ class LineReader {
   std::string spill_;  // a line that spans blocks, at most spillLimit_ characters
   std::string held_;   // the last line, when its block is about to be refilled
   std::string_view line_;
-  bool lineInBlock_ = false;  // line_ lies in block_, which has kLineSlack bytes more
+  bool lineInBlock_ = false;  // line_ lies in block_, whose bytes read have kLineSlack more
   bool atEnd_ = false;
   std::int32_t lineNo_ = 0;
 };
