@@ -1,8 +1,10 @@
 #include "x3d/number_text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace facetor {
@@ -35,7 +37,7 @@ char* writeUnsigned(char* out, std::uint64_t value) {
 }
 
 // Writes `value`, below 10^4, in decimal without leading zeros; returns the end.
-char* writeSmall(char* out, std::uint32_t value) {
+inline char* writeSmall(char* out, std::uint32_t value) {
   if (value < 10) {
     *out = static_cast<char>('0' + value);
     return out + 1;
@@ -54,6 +56,11 @@ char* writeSmall(char* out, std::uint32_t value) {
   return out + 4;
 }
 
+// Sums rounded to double precision, not to a wider one first (as the x87 unit of 32-bit x86
+// rounds them), and 2^52, from which on doubles are whole numbers one apart.
+constexpr bool kDoubleSums = FLT_EVAL_METHOD == 0;
+constexpr double kUnitsOfDoubles = 0x1p52;
+
 // A float widened to double, times 10^5, is exact in a double (24 + 17 bits), so rounding it
 // to an integer, ties to even as printf rounds, gives printf's five decimals exactly. Values
 // whose digits do not fit 63 bits take the general path.
@@ -61,17 +68,32 @@ char* formatFivePlaces(char* out, double value) {
   constexpr double kLargest = 9'000'000'000'000'000'000.0;  // below 2^63
   const double scaled = std::fabs(value) * 100'000.0;
   if (!(scaled < kLargest)) return formatFixed(out, value, 5);
-  auto units = static_cast<std::int64_t>(scaled);
-  const double rest = scaled - static_cast<double>(units);  // exact: both are integers apart
-  // Without branches: the rest and the sign of a drawing's coordinates are anybody's guess.
-  units += static_cast<std::int64_t>(rest > 0.5) |
-           static_cast<std::int64_t>(rest == 0.5 && (units & 1) != 0);
+  std::int64_t units = 0;
+  if (kDoubleSums && scaled < kUnitsOfDoubles) {
+    // Adding 2^52 leaves no bits below the units, so the sum is rounded to a whole number
+    // as every sum is rounded: to the nearest, ties to even, as printf rounds.
+    units = static_cast<std::int64_t>((scaled + kUnitsOfDoubles) - kUnitsOfDoubles);
+  } else {
+    units = static_cast<std::int64_t>(scaled);
+    const double rest = scaled - static_cast<double>(units);  // exact: both are integers apart
+    // Without branches: the rest and the sign of a drawing's coordinates are anybody's guess.
+    units += static_cast<std::int64_t>(rest > 0.5) |
+             static_cast<std::int64_t>(rest == 0.5 && (units & 1) != 0);
+  }
   *out = '-';
   out += value < 0;
-  const auto whole = static_cast<std::uint64_t>(units / 100'000);
-  out = whole < 10'000 ? writeSmall(out, static_cast<std::uint32_t>(whole))
-                       : writeUnsigned(out, whole);
-  auto fraction = static_cast<std::uint32_t>(units % 100'000);
+  std::uint32_t fraction = 0;
+  if (units < 1'000'000'000) {
+    // The usual coordinate, below 10^4, in 32 bits.
+    const auto small = static_cast<std::uint32_t>(units);
+    const std::uint32_t whole = small / 100'000;
+    fraction = small - whole * 100'000;
+    out = writeSmall(out, whole);
+  } else {
+    const auto whole = static_cast<std::uint64_t>(units / 100'000);
+    fraction = static_cast<std::uint32_t>(units % 100'000);
+    out = writeUnsigned(out, whole);
+  }
   out[0] = '.';
   out[1] = static_cast<char>('0' + fraction / 10'000);
   fraction %= 10'000;
@@ -118,6 +140,28 @@ constexpr std::uint64_t kPowers[] = {1,
                                      100'000'000'000,
                                      1'000'000'000'000};
 
+// Writes `units` with `Decimals` decimals, units / 10^Decimals as the whole part; returns the
+// end.
+template <int Decimals, class Units>
+char* writeUnits(char* p, Units units) {
+  constexpr auto kPower = static_cast<Units>(kPowers[Decimals]);
+  const Units whole = units / kPower;
+  p = whole < 10'000 ? writeSmall(p, static_cast<std::uint32_t>(whole)) : writeUnsigned(p, whole);
+  if constexpr (Decimals > 0) {
+    *p++ = '.';
+    Units fraction = units - whole * kPower;
+    char* digit = p + Decimals;
+    for (int left = Decimals; left >= 2; left -= 2) {
+      digit -= 2;
+      std::memcpy(digit, kDigitPairs + (fraction % 100) * 2, 2);
+      fraction /= 100;
+    }
+    if constexpr (Decimals % 2 != 0) *p = static_cast<char>('0' + fraction);
+    p += Decimals;
+  }
+  return p;
+}
+
 // formatPlaces with `Decimals` decimals, a constant so that the divisions are multiplications.
 // Scaled values below 2^43 are off by at most 2^-10 of a unit in the last place, so unless the
 // part after it lies that close to a half, rounding the scaled value rounds the number. False,
@@ -134,21 +178,14 @@ bool formatPlacesQuickly(char*& out, double value) {
   char* p = out;
   *p = '-';
   p += value < 0 && units != 0;
-  const std::uint64_t whole = units / kPower;
-  p = whole < 10'000 ? writeSmall(p, static_cast<std::uint32_t>(whole)) : writeUnsigned(p, whole);
-  if constexpr (Decimals > 0) {
-    *p++ = '.';
-    std::uint64_t fraction = units - whole * kPower;
-    char* digit = p + Decimals;
-    for (int left = Decimals; left >= 2; left -= 2) {
-      digit -= 2;
-      std::memcpy(digit, kDigitPairs + (fraction % 100) * 2, 2);
-      fraction /= 100;
+  // The usual values in 32 bits, where their divisions cost less.
+  if constexpr (kPower <= UINT32_MAX) {
+    if (units <= UINT32_MAX) {
+      out = writeUnits<Decimals>(p, static_cast<std::uint32_t>(units));
+      return true;
     }
-    if constexpr (Decimals % 2 != 0) *p = static_cast<char>('0' + fraction);
-    p += Decimals;
   }
-  out = p;
+  out = writeUnits<Decimals>(p, units);
   return true;
 }
 
