@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace facetor {
 namespace {
@@ -150,8 +151,7 @@ bool readPlainDecimal(const char* p, const char* end, float& value) {
 //
 // `text` holds the `length` (1 to 8) characters in its low bytes, the first lowest; the bytes
 // above them, whatever they hold, never count.
-bool shortDigitsOf(std::uint64_t text, unsigned length, std::uint32_t& whole,
-                   unsigned& decimals) {
+bool shortDigitsOf(std::uint64_t text, unsigned length, std::uint32_t& whole, unsigned& decimals) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   const std::uint64_t inText = ~std::uint64_t{0} >> (64 - 8 * length);
@@ -233,19 +233,17 @@ double shortDouble(std::uint32_t whole, unsigned decimals) {
   return static_cast<double>(whole) / kPowers[decimals];
 }
 
-bool readShortDecimal(const char* p, const char* end, float& value) {
+// The float or double of the short decimal from p to end.
+template <class Number>
+bool readShortDecimal(const char* p, const char* end, Number& value) {
   std::uint32_t whole = 0;
   unsigned decimals = 0;
   if (!readShortDigits(p, end, whole, decimals)) return false;
-  value = shortFloat(whole, decimals);
-  return true;
-}
-
-bool readShortDecimal(const char* p, const char* end, double& value) {
-  std::uint32_t whole = 0;
-  unsigned decimals = 0;
-  if (!readShortDigits(p, end, whole, decimals)) return false;
-  value = shortDouble(whole, decimals);
+  if constexpr (std::is_same_v<Number, float>) {
+    value = shortFloat(whole, decimals);
+  } else {
+    value = shortDouble(whole, decimals);
+  }
   return true;
 }
 
@@ -343,7 +341,6 @@ bool readGroupCode(std::string_view line, std::int32_t& code) {
   }
   return true;
 }
-
 
 bool readShortFloat(const char* text, std::size_t length, float& out) {
   const bool negative = length != 0 && *text == '-';

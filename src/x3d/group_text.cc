@@ -33,8 +33,8 @@ char* indexLine(char* out, std::int64_t& triangles) {
 }
 
 IndexLineCounter::IndexLineCounter(std::int64_t first) {
-  length_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + kDigits, 3 * first).ptr -
-                                     digits_);
+  length_ =
+      static_cast<std::size_t>(std::to_chars(digits_, digits_ + kDigits, 3 * first).ptr - digits_);
 }
 
 char* IndexLineCounter::writeNumber(char* out) {

@@ -40,7 +40,10 @@ class CountingSource : public MemorySource {
   using Count = std::shared_ptr<std::atomic<std::int64_t>>;
 
   CountingSource(std::shared_ptr<const std::string> text, Count bytes, bool trickled)
-      : MemorySource(*text), text_(std::move(text)), bytes_(std::move(bytes)), trickled_(trickled) {}
+      : MemorySource(*text),
+        text_(std::move(text)),
+        bytes_(std::move(bytes)),
+        trickled_(trickled) {}
 
   std::size_t read(char* data, std::size_t size) override {
     if (trickled_) size = std::min(size, testing::TricklingSource::kBytesPerRead);

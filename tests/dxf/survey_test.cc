@@ -286,9 +286,9 @@ TEST(SurveyLineByLine, FindsWhatTheWholeFaceReadingFinds) {
     for (const CornerOrigin& origin : {CornerOrigin{}, relative}) {
       const Finding whole = surveyOf(text, -1, false, origin);
       const Finding lineByLine = surveyOf(text, -1, true, origin);
-      ASSERT_TRUE(whole == lineByLine) << "drawing " << i << ", relative " << origin.relative
-                                       << ":\n"
-                                       << text->substr(0, 3000);
+      ASSERT_TRUE(whole == lineByLine)
+          << "drawing " << i << ", relative " << origin.relative << ":\n"
+          << text->substr(0, 3000);
       kept += whole.keepsCorners;
     }
   }

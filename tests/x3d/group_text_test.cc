@@ -66,7 +66,9 @@ TEST(GroupText, PointLinesOfRepeatedCornersAreTheirOwnLines) {
         corners[2] = fresh;
         break;
     }
-    for (const auto& corner : corners) triangles.insert(triangles.end(), corner.begin(), corner.end());
+    for (const auto& corner : corners) {
+      triangles.insert(triangles.end(), corner.begin(), corner.end());
+    }
   }
   DrawnPoints drawn;
   drawn.offset = {0.25, -1, 3};
