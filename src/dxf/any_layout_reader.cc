@@ -312,6 +312,7 @@ AnyLayoutResult AnyLayoutReader::read() {
       continue;
     }
     if (!takePair(entity)) break;
+    if (entity.kind == EntityKind::Face) takeCornerRun(pairs_, entity, precision_);
   }
   finishDrawing();
   result_.count = pairs_.count();

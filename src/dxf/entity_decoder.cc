@@ -1,6 +1,10 @@
 #include "dxf/entity_decoder.h"
 
 #include <cstddef>
+#include <cstring>
+
+#include "dxf/corner_run.h"
+#include "dxf/numbers.h"
 
 namespace facetor {
 namespace {
@@ -71,6 +75,26 @@ EntityKind kindOf(std::string_view name) {
   if (name == "LAYER") return EntityKind::Layer;
   if (name == "EOF") return EntityKind::End;
   return EntityKind::Other;
+}
+
+bool takeCornerRun(GroupPairReader& pairs, Entity& e, CornerPrecision precision) {
+  double corners[4][3];
+  const CornerRun run = readCornerRun(
+      pairs.ahead(), 1, [&](std::string_view line, std::size_t corner, std::size_t axis) {
+        double& value = corners[corner][axis];
+        if (precision == CornerPrecision::Double) {
+          return readShortDouble(line.data(), line.size(), value);
+        }
+        float single = 0;
+        if (!readShortFloat(line.data(), line.size(), single)) return false;
+        value = single;
+        return true;
+      });
+  if (run.bytes == 0) return false;
+  std::memcpy(e.corners, corners, sizeof corners);
+  e.fourthSet = true;
+  pairs.skipAhead(run.bytes, 12, 33, run.last);
+  return true;
 }
 
 void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers,

@@ -75,4 +75,10 @@ enum class CornerPrecision { Single, Double };
 void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers,
                CornerPrecision precision);
 
+/// Takes the twelve corner pairs of a face at once when they come next in `pairs`, as the
+/// usual text drawing writes them (codes 10 to 33 in order, each right-aligned in at most three
+/// characters, and short numbers), into `e` as takeValue would take them one by one. False,
+/// with nothing read and `e` as it was, for any other text and for a binary drawing.
+bool takeCornerRun(GroupPairReader& pairs, Entity& e, CornerPrecision precision);
+
 }  // namespace facetor

@@ -42,6 +42,18 @@ class GroupPairReader {
   bool real(float& out) const;
   bool integer(std::int32_t& out) const;
 
+  /// The text after the last pair read that is already in the reader's block, for a caller
+  /// that reads a run of pairs itself; empty for a binary drawing.
+  std::string_view ahead() const { return binary_ ? std::string_view() : lines_->ahead(); }
+  /// Goes on after `pairs` whole pairs that the caller read from ahead(), `bytes` in all with
+  /// their line ends, as if next() had read them: the last of them, of code `code` and value
+  /// line `last`, is the current pair.
+  void skipAhead(std::size_t bytes, std::int32_t pairs, std::int32_t code, std::string_view last) {
+    lines_->skipAhead(bytes, 2 * pairs, last);
+    code_ = code;
+    text_ = lines_->line();
+  }
+
   /// Where the reader stands, as the document's summary counts it: the lines read of a text
   /// drawing, the pairs read of a binary one (saturating at the largest 32-bit integer).
   std::int32_t count() const;

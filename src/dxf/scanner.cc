@@ -1,12 +1,12 @@
 #include "dxf/scanner.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "dxf/corner_run.h"
 #include "dxf/numbers.h"
 #include "platform/native_path.h"
 
@@ -15,28 +15,6 @@ namespace {
 
 constexpr std::string_view kFaceName = "3DFACE";
 constexpr std::string_view kEndName = "EOF";
-
-// The longest value line that readPlainCorners() reads, its line end included.
-constexpr std::size_t kPlainValueChars = 64;
-
-// The first line feed among the kPlainValueChars bytes at `p`, null when there is none.
-const char* lineFeedAmongPlainValueChars(const char* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    for (std::size_t at = 0; at < kPlainValueChars; at += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p + at, sizeof word);
-      word ^= kOnes * '\n';
-      // The lowest byte flagged is the first zero byte (a borrow only flags bytes above one).
-      const std::uint64_t zeros = (word - kOnes) & ~word & kHighBits;
-      if (zeros != 0) return p + at + std::countr_zero(zeros) / 8;
-    }
-    return nullptr;
-  } else {
-    return static_cast<const char*>(std::memchr(p, '\n', kPlainValueChars));
-  }
-}
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -87,30 +65,13 @@ bool DxfScanner::readRelative(std::string_view line, std::size_t axis, float& va
 }
 
 bool DxfScanner::readPlainCornerValues(float (&values)[3][4]) {
-  const std::string_view text = reader_.ahead();
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  std::string_view line;
-  for (std::size_t corner = 0; corner < 4; ++corner) {
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      // Room for the code line and for a value line of kPlainValueChars.
-      if (end - p < static_cast<std::ptrdiff_t>(4 + kPlainValueChars)) return false;
-      if (p[0] != static_cast<char>('1' + axis) || p[1] != static_cast<char>('0' + corner)) {
-        return false;
-      }
-      p += 2;
-      p += *p == '\r';
-      if (*p++ != '\n') return false;
-      const char* lineFeed = lineFeedAmongPlainValueChars(p);
-      if (lineFeed == nullptr) return false;
-      line = std::string_view(p, static_cast<std::size_t>(lineFeed - p));
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (!readPlainCoordinate(line, axis, values[axis][corner])) return false;
-      p = lineFeed + 1;
-    }
-  }
+  const CornerRun run = readCornerRun(
+      reader_.ahead(), 0, [&](std::string_view line, std::size_t corner, std::size_t axis) {
+        return readPlainCoordinate(line, axis, values[axis][corner]);
+      });
+  if (run.bytes == 0) return false;
   groupCode_ = 33;
-  reader_.skipAhead(static_cast<std::size_t>(p - text.data()), 24, line);
+  reader_.skipAhead(run.bytes, 24, run.last);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace facetor {
 namespace {
 
 using testing::ChangingSource;
+using testing::TricklingSource;
 
 struct Pair {
   int code;
@@ -97,6 +99,19 @@ Reading readBytes(const std::string& bytes) {
 }
 
 Reading read(const Pairs& pairs) { return readBytes(textOf(pairs)); }
+
+// The bits of the triangles: a zero's sign counts.
+std::map<int, std::vector<std::array<std::uint32_t, 9>>> bitsOf(const ByColor& byColor) {
+  std::map<int, std::vector<std::array<std::uint32_t, 9>>> bits;
+  for (const auto& [color, triangles] : byColor) {
+    for (const Triangle& t : triangles) {
+      std::array<std::uint32_t, 9> b;
+      std::memcpy(b.data(), t.data(), sizeof b);
+      bits[color].push_back(b);
+    }
+  }
+  return bits;
+}
 
 std::string number(double value) {
   char text[64];
@@ -556,6 +571,130 @@ TEST(AnyLayoutReaderTest, EntitiesAreCountedByType) {
   std::vector<std::string> acis;
   for (const TypeCount& t : contents.acis()) acis.push_back(t.type + " " + std::to_string(t.count));
   EXPECT_EQ(acis, (std::vector<std::string>{"3DSOLID 2", "SURFACE 1"}));
+}
+
+// A drawing of faces whose corner pairs come in the usual form or in one read line by line:
+// corner codes after no, one or two blanks, line ends LF or CR LF, short and long numbers,
+// values that are no number, corners given twice or left out, faces in a block and placed by
+// inserts; a few drawings are cut short.
+std::string randomFaceDrawing(std::mt19937& random) {
+  auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+  const char* const lineEnd = chance(30) ? "\r\n" : "\n";
+  std::string text;
+  auto pair = [&](const std::string& code, const std::string& value) {
+    text.append(code).append(lineEnd).append(value).append(lineEnd);
+  };
+  static const char* const kOddValues[] = {
+      "0",  "-0.0", "7",    "48.828125", "-1234567", "0.0000049", "1e3",  "123456.789", ".5",
+      "-.", "X",    "",     " 3.5",      "99999999", "1.5 ",      "+2.5", "00000001.5", "-0"};
+  auto value = [&]() -> std::string {
+    if (chance(85)) {
+      char usual[32];
+      const int tenThousandths = static_cast<int>(random() % 2'000'001) - 1'000'000;
+      std::snprintf(usual, sizeof usual, "%.4f", tenThousandths / 1e4);
+      return usual;
+    }
+    if (chance(5)) return std::string(70, '1');
+    return kOddValues[random() % std::size(kOddValues)];
+  };
+  auto code = [&](int c) {
+    std::string line = chance(3) ? "" : chance(3) ? "  " : chance(2) ? "0" : " ";
+    return line.append(std::to_string(c));
+  };
+  auto face = [&](const std::string& layerName) {
+    pair("  0", "3DFACE");
+    pair("  8", layerName);
+    if (chance(30)) pair(" 62", std::to_string(1 + random() % 7));
+    pair("100", "AcDbFace");
+    for (int corner = 0; corner < 4; ++corner) {
+      for (int axis = 0; axis < 3; ++axis) {
+        if (chance(1)) continue;
+        const int c = 10 * (axis + 1) + corner;
+        pair(code(c), value());
+        if (chance(1)) pair(code(c), value());
+      }
+    }
+    if (chance(3)) pair(" 10", value());
+  };
+  pair("  0", "SECTION");
+  pair("  2", "TABLES");
+  for (int l = 0; l < 3; ++l) {
+    pair("  0", "LAYER");
+    pair("  2", std::string("L").append(std::to_string(l)));
+    pair(" 62", std::to_string(l + 1));
+  }
+  pair("  0", "ENDSEC");
+  const bool withBlock = chance(30);
+  if (withBlock) {
+    pair("  0", "SECTION");
+    pair("  2", "BLOCKS");
+    pair("  0", "BLOCK");
+    pair("  2", "B");
+    for (int f = 0; f < 3; ++f) face("0");
+    pair("  0", "ENDBLK");
+    pair("  0", "ENDSEC");
+  }
+  pair("  0", "SECTION");
+  pair("  2", "ENTITIES");
+  const int faces = 1 + static_cast<int>(random() % 60);
+  for (int f = 0; f < faces; ++f) {
+    static const char* const kLayers[] = {"L0", "L1", "L2", "L3"};
+    face(kLayers[random() % 4]);
+    if (withBlock && chance(10)) {
+      pair("  0", "INSERT");
+      pair("  8", "L1");
+      pair("  2", "B");
+      pair(" 10", value());
+      pair(" 20", value());
+      pair(" 30", value());
+    }
+  }
+  pair("  0", "ENDSEC");
+  pair("  0", "EOF");
+  if (chance(10)) text.resize(text.size() - random() % 200 % text.size());
+  return text;
+}
+
+TEST(AnyLayoutReaderTest, FacesReadAtOnceReadAsTheirPairsOneByOne) {
+  std::mt19937 random(20261213);
+  for (int drawing = 0; drawing < 150; ++drawing) {
+    const std::string text = randomFaceDrawing(random);
+    for (const bool relative : {false, true}) {
+      SCOPED_TRACE("drawing " + std::to_string(drawing) + (relative ? ", relative" : ""));
+      // Whole, the usual faces are read at once; trickling in, every pair on its own.
+      Reading readings[2];
+      double origins[2][3];
+      for (const bool trickled : {false, true}) {
+        TrianglesByColor faces;
+        faces.origin.relative = relative;
+        Reading& reading = readings[trickled];
+        std::unique_ptr<ByteSource> source;
+        if (trickled) {
+          source = std::make_unique<TricklingSource>(text);
+        } else {
+          source = std::make_unique<ChangingSource>(text);
+        }
+        reading.result = readAnyLayout(std::move(source), faces);
+        for (int color = 0; color < 256; ++color) {
+          faces.byColor[static_cast<std::size_t>(color)].forEach([&](const float* t) {
+            Triangle triangle;
+            std::copy(t, t + 9, triangle.begin());
+            reading.byColor[color].push_back(triangle);
+          });
+        }
+        reading.triangles = faces.triangles;
+        std::copy(faces.origin.at.begin(), faces.origin.at.end(), origins[trickled]);
+      }
+      const Reading& whole = readings[0];
+      const Reading& trickled = readings[1];
+      EXPECT_EQ(whole.result.failure, trickled.result.failure);
+      EXPECT_EQ(whole.result.line, trickled.result.line);
+      EXPECT_EQ(whole.result.count, trickled.result.count);
+      EXPECT_EQ(whole.triangles, trickled.triangles);
+      EXPECT_EQ(bitsOf(whole.byColor), bitsOf(trickled.byColor));
+      EXPECT_EQ(std::memcmp(origins[0], origins[1], sizeof origins[0]), 0);
+    }
+  }
 }
 
 }  // namespace

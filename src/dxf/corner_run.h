@@ -1,0 +1,76 @@
+#pragma once
+
+// The twelve corner pairs of the usual 3DFACE, read at once from text already in a reader's
+// block rather than a line at a time: code lines 10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33
+// in that order, each followed by a short value line. Both readers of text drawings take this
+// way for the faces that allow it, and their line by line reading for any other.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace facetor {
+
+/// The longest value line a corner run reads, its line end included.
+inline constexpr std::size_t kCornerRunValueChars = 64;
+
+/// The first line feed among the kCornerRunValueChars bytes at `p`, null when there is none.
+inline const char* lineFeedInCornerValue(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    for (std::size_t at = 0; at < kCornerRunValueChars; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p + at, sizeof word);
+      word ^= kOnes * '\n';
+      // The lowest byte flagged is the first zero byte (a borrow only flags bytes above one).
+      const std::uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+      if (zeros != 0) return p + at + std::countr_zero(zeros) / 8;
+    }
+    return nullptr;
+  } else {
+    return static_cast<const char*>(std::memchr(p, '\n', kCornerRunValueChars));
+  }
+}
+
+/// What a corner run read: its bytes, line ends included, and its last value line.
+struct CornerRun {
+  std::size_t bytes = 0;
+  std::string_view last;
+};
+
+/// Reads the corner run at the start of `text`: each code line holds the code's two digits
+/// after at most `blanks` spaces, and ends in LF or CR LF; each value line, its CR dropped, is
+/// given to `readValue(line, corner, axis)`, which tells whether it took it. The run must lie
+/// whole in `text` with room for a full value line after each code line. Returns a run of no
+/// bytes, having read only what readValue was given, at the first line that differs.
+template <class ReadValue>
+CornerRun readCornerRun(std::string_view text, std::size_t blanks, ReadValue&& readValue) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  std::string_view line;
+  for (std::size_t corner = 0; corner < 4; ++corner) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      // Room for the code line and for a value line of kCornerRunValueChars.
+      if (end - p < static_cast<std::ptrdiff_t>(blanks + 4 + kCornerRunValueChars)) return {};
+      for (std::size_t b = 0; b < blanks && *p == ' '; ++b) ++p;
+      if (p[0] != static_cast<char>('1' + axis) || p[1] != static_cast<char>('0' + corner)) {
+        return {};
+      }
+      p += 2;
+      p += *p == '\r';
+      if (*p++ != '\n') return {};
+      const char* lineFeed = lineFeedInCornerValue(p);
+      if (lineFeed == nullptr) return {};
+      line = std::string_view(p, static_cast<std::size_t>(lineFeed - p));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!readValue(line, corner, axis)) return {};
+      p = lineFeed + 1;
+    }
+  }
+  return {static_cast<std::size_t>(p - text.data()), line};
+}
+
+}  // namespace facetor
