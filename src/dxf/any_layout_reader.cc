@@ -1,6 +1,10 @@
 #include "dxf/any_layout_reader.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "dxf/layer_table.h"
 #include "dxf/mesh_builders.h"
 #include "dxf/placement_geometry.h"
+#include "parallel/worker.h"
 
 namespace facetor {
 namespace {
@@ -25,15 +30,48 @@ void fillTriangle(const float (&corners)[4][3], int triangle, float* out) {
   }
 }
 
+// Where the later part of a drawing read on two threads starts: the first code-0 line at or
+// after byte `from` whose entity is a 3DFACE, found in a window of the bytes there. -1 when
+// there is none in the window.
+std::int64_t laterPartStart(ByteSource& source, std::int64_t from) {
+  constexpr std::size_t kWindow = 64 * 1024;
+  if (!source.seek(from)) return -1;
+  std::unique_ptr<char[]> window(new char[kWindow]);
+  const std::string_view text(window.get(), source.read(window.get(), kWindow));
+  auto lineAt = [&](std::size_t start, std::size_t end) {
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  };
+  // The line that `from` falls in may have started before it: the search starts after it.
+  std::size_t start = text.find('\n');
+  while (start != std::string_view::npos) {
+    ++start;
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) break;
+    const std::size_t nameEnd = text.find('\n', end + 1);
+    if (nameEnd == std::string_view::npos) break;
+    std::string_view code = lineAt(start, end);
+    while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
+    if (code == "0" && lineAt(end + 1, nameEnd) == "3DFACE") {
+      return from + static_cast<std::int64_t>(start);
+    }
+    start = end;
+  }
+  return -1;
+}
+
 // Reads the group pairs of a drawing into entities and gives each, once read, to the layer
 // table, the block table or the mesh builders; counts what it holds toward the triangle limit.
 class AnyLayoutReader final : public FaceSink {
  public:
-  AnyLayoutReader(std::unique_ptr<ByteSource> source, TrianglesByColor& faces)
+  AnyLayoutReader(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
+                  std::int64_t splitFrom)
       : pairs_(std::move(source)),
         faces_(faces),
         precision_(faces.origin.relative ? CornerPrecision::Double : CornerPrecision::Single),
-        blocks_(layers_) {}
+        blocks_(layers_),
+        splitFrom_(splitFrom) {}
 
   AnyLayoutResult read();
 
@@ -67,6 +105,31 @@ class AnyLayoutReader final : public FaceSink {
   // Mesh records no longer held.
   void release(std::size_t records) { held_ -= static_cast<std::int64_t>(records); }
 
+  // How a run of readPairs() ended.
+  enum class Stop {
+    End,       // the drawing ended or failed
+    SplitDue,  // the entities began, where a drawing is split
+    AtSplit,   // the entity that starts at or after stopAt_ is due, the one before finished
+  };
+  Stop readPairs();
+  // Starts the entity whose code-0 pair was read; true when it ends the drawing.
+  bool startDueEntity() {
+    startEntity(entity_);
+    return entity_.kind == EntityKind::End;
+  }
+  bool splitDue() const {
+    return inEntities_ && (!faces_.origin.relative || faces_.origin.anchored);
+  }
+  // The rest of the drawing, read in two parts on two threads where it can be.
+  Stop readOnTwoThreads();
+  // Reads the later part, as the reader of its own, from the code-0 pair it stands at.
+  void readLaterPart();
+  // Takes the later part `later` read from where this reader stopped; false, with nothing
+  // taken, where reading on alone would end otherwise.
+  bool join(AnyLayoutReader& later, std::unique_ptr<TrianglesByColor> laterFaces,
+            std::int64_t laterStart, std::int64_t descriptions,
+            const std::optional<SourceStamp>& stamp);
+
   void startEntity(Entity& e);
   bool takePair(Entity& e);
   bool finishEntity(Entity& e);
@@ -91,7 +154,26 @@ class AnyLayoutReader final : public FaceSink {
   DrawingContents& contents_ = result_.contents;
   PolylineMeshBuilder polylineMesh_;
   MeshEntityBuilder meshEntity_;
+  Entity entity_;  // the entity being read
+
+  // Reading on two threads.
+  std::int64_t splitFrom_;
+  bool splitWanted_ = true;   // until the entities begin and the split is tried
+  bool inEntities_ = false;   // in the ENTITIES section
+  std::int64_t stopAt_ = -1;  // where readPairs() stops, when not negative
+  // As the later part: where it stops, its lines up to there, and whether it failed.
+  std::int64_t partEnd_ = -1;
+  std::int32_t partLines_ = 0;
+  bool partFailed_ = false;
 };
+
+// The entity types that the later part of a drawing reads on its own: faces, and the entities
+// that only count (lines, circles, texts and the like).
+bool readAlone(EntityKind kind, std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  return kind == EntityKind::Face || (kind == EntityKind::Other && name != "SECTION");
+}
 
 bool AnyLayoutReader::addFace(const double (&read)[4][3], std::int32_t colorRule,
                               std::int32_t layer) {
@@ -263,7 +345,10 @@ void AnyLayoutReader::startEntity(Entity& e) {
 }
 
 bool AnyLayoutReader::takePair(Entity& e) {
-  if (contents_.awaitingSectionName() && pairs_.code() == 2) contents_.sectionNamed(pairs_.text());
+  if (contents_.awaitingSectionName() && pairs_.code() == 2) {
+    contents_.sectionNamed(pairs_.text());
+    inEntities_ = pairs_.text() == "ENTITIES";
+  }
   if (e.kind == EntityKind::Mesh && !isCommonCode(pairs_.code())) {
     return !meshEntity_.take(pairs_, precision_) || reserveHere(1);
   }
@@ -288,32 +373,127 @@ void AnyLayoutReader::finishDrawing() {
   }
 }
 
-AnyLayoutResult AnyLayoutReader::read() {
-  Entity entity;
+AnyLayoutReader::Stop AnyLayoutReader::readPairs() {
   for (;;) {
     const GroupPairReader::Step step = pairs_.next();
     if (step == GroupPairReader::Step::BadCode) {
       failHere(Failure::BadGroupCode);
-      break;
+      return Stop::End;
     }
     if (step == GroupPairReader::Step::Cut) {
       failHere(Failure::CutPair);
-      break;
+      return Stop::End;
     }
     const bool atEnd = step == GroupPairReader::Step::End;
     if (atEnd || pairs_.code() == 0) {
       // The definition of a block that is passed over is read and dropped.
-      if (blocks_.passingOver() && entity.kind != EntityKind::EndBlock) {
-        entity.kind = EntityKind::Other;
+      if (blocks_.passingOver() && entity_.kind != EntityKind::EndBlock) {
+        entity_.kind = EntityKind::Other;
       }
-      if (!finishEntity(entity) || atEnd) break;
-      startEntity(entity);
-      if (entity.kind == EntityKind::End) break;
+      if (!finishEntity(entity_) || atEnd) return Stop::End;
+      if (stopAt_ >= 0 && pairs_.pairOffset() >= stopAt_) return Stop::AtSplit;
+      if (splitWanted_ && splitDue()) return Stop::SplitDue;
+      if (startDueEntity()) return Stop::End;
       continue;
     }
-    if (!takePair(entity)) break;
-    if (entity.kind == EntityKind::Face) takeCornerRun(pairs_, entity, precision_);
+    if (!takePair(entity_)) return Stop::End;
+    if (entity_.kind == EntityKind::Face) takeCornerRun(pairs_, entity_, precision_);
   }
+}
+
+void AnyLayoutReader::readLaterPart() {
+  for (;;) {
+    // The end of the drawing, and its troubles, are left to the whole reading: it reads on
+    // from the start of the later part.
+    if (pairs_.next() != GroupPairReader::Step::Pair) {
+      partFailed_ = true;
+      return;
+    }
+    if (pairs_.code() == 0) {
+      if (!finishEntity(entity_)) {
+        partFailed_ = true;
+        return;
+      }
+      // Everything before this pair is read.
+      partEnd_ = pairs_.pairOffset();
+      partLines_ = pairs_.count() - 2;
+      if (!readAlone(kindOf(pairs_.text()), pairs_.text())) return;
+      startEntity(entity_);
+      continue;
+    }
+    if (!takePair(entity_)) {
+      partFailed_ = true;
+      return;
+    }
+    if (entity_.kind == EntityKind::Face) takeCornerRun(pairs_, entity_, precision_);
+  }
+}
+
+AnyLayoutReader::Stop AnyLayoutReader::readOnTwoThreads() {
+  splitWanted_ = false;
+  const std::optional<SourceStamp> stamp = pairs_.stamp();
+  std::int64_t from = splitFrom_;
+  if (from < 0 && stamp) {
+    const std::int64_t rest = stamp->size - pairs_.pairOffset();
+    from = rest >= kLeastLaterPartBytes ? pairs_.pairOffset() + rest / 2 : -1;
+  }
+  std::unique_ptr<ByteSource> source = from >= 0 ? pairs_.reopen() : nullptr;
+  const std::int64_t start = source != nullptr ? laterPartStart(*source, from) : -1;
+  if (start < 0 || start <= pairs_.pairOffset()) return startDueEntity() ? Stop::End : readPairs();
+  source->rewind();
+
+  auto laterFaces = std::make_unique<TrianglesByColor>();
+  laterFaces->origin = faces_.origin;
+  AnyLayoutReader later(std::move(source), *laterFaces, -1);
+  if (!later.pairs_.seekText(start, 0)) return startDueEntity() ? Stop::End : readPairs();
+  later.layers_ = layers_;
+  later.partEnd_ = start;
+  const std::int64_t descriptions = layers_.descriptions();
+
+  Stop stop = Stop::End;
+  stopAt_ = start;
+  inParallel([&] { later.readLaterPart(); },
+             [&] { stop = startDueEntity() ? Stop::End : readPairs(); });
+  stopAt_ = -1;
+  if (stop != Stop::AtSplit) return stop;
+  if (!join(later, std::move(laterFaces), start, descriptions, stamp)) {
+    return startDueEntity() ? Stop::End : readPairs();
+  }
+  return readPairs();
+}
+
+bool AnyLayoutReader::join(AnyLayoutReader& later, std::unique_ptr<TrianglesByColor> laterFaces,
+                           std::int64_t laterStart, std::int64_t descriptions,
+                           const std::optional<SourceStamp>& stamp) {
+  // The later part read its entities as this reader would have, in model space and in a
+  // section of content, with the same layers, from the same bytes, within the limit.
+  if (later.partFailed_ || pairs_.pairOffset() != laterStart || polylineMesh_.open() ||
+      blocks_.defining() || blocks_.passingOver() || !contents_.inContent() ||
+      contents_.awaitingSectionName() || layers_.descriptions() != descriptions ||
+      pairs_.stamp() != stamp) {
+    return false;
+  }
+  // What the MESH before held is let go, as starting the next entity would.
+  const std::int64_t meshRecords = static_cast<std::int64_t>(meshEntity_.records());
+  if (later.held_ > kMaxDrawingTriangles - (held_ - meshRecords)) return false;
+  const std::int64_t lines = std::int64_t{pairs_.count()} - 2 + later.partLines_;
+  if (!pairs_.seekText(later.partEnd_, static_cast<std::int32_t>(std::min<std::int64_t>(
+                                            lines, std::numeric_limits<std::int32_t>::max())))) {
+    return false;
+  }
+  release(meshEntity_.records());
+  meshEntity_.clear();
+  held_ += later.held_;
+  faces_.append(std::move(laterFaces));
+  contents_.append(later.contents_);
+  // The entity the later part stopped at is read next; nothing is left to finish before it.
+  entity_.reset(EntityKind::Other);
+  return true;
+}
+
+AnyLayoutResult AnyLayoutReader::read() {
+  Stop stop = readPairs();
+  if (stop == Stop::SplitDue) readOnTwoThreads();
   finishDrawing();
   result_.count = pairs_.count();
   return result_;
@@ -321,8 +501,9 @@ AnyLayoutResult AnyLayoutReader::read() {
 
 }  // namespace
 
-AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces) {
-  AnyLayoutReader reader(std::move(source), faces);
+AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
+                              std::int64_t splitFrom) {
+  AnyLayoutReader reader(std::move(source), faces, splitFrom);
   return reader.read();
 }
 

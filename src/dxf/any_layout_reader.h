@@ -4,8 +4,10 @@
 // triangles by color.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dxf/byte_source.h"
 #include "dxf/corner_frame.h"
@@ -31,12 +33,29 @@ struct TrianglesByColor {
   TrianglesByColor(const TrianglesByColor&) = delete;
   TrianglesByColor& operator=(const TrianglesByColor&) = delete;
 
+  /// Moves the triangles of `later`, color by color, after these; `later` is kept, since its
+  /// chunks stay where they are.
+  void append(std::unique_ptr<TrianglesByColor> later) {
+    for (std::size_t color = 0; color < byColor.size(); ++color) {
+      byColor[color].append(std::move(later->byColor[color]));
+    }
+    triangles += later->triangles;
+    later->triangles = 0;
+    appended_.push_back(std::move(later));
+  }
+
+  /// How many parts were appended.
+  std::size_t appendedParts() const { return appended_.size(); }
+
   TriangleChunkPool pool;  // the lists' chunks
   std::array<TriangleList, 256> byColor;
   std::int64_t triangles = 0;
   /// Where the corners are measured from: as read, unless made relative before reading (the
   /// scene as drawn), and then from the first corner placed in model space.
   CornerOrigin origin;
+
+ private:
+  std::vector<std::unique_ptr<TrianglesByColor>> appended_;  // the pools of appended chunks
 };
 
 /// What reading a whole drawing found besides its faces.
@@ -56,6 +75,19 @@ struct AnyLayoutResult : Result {
 /// RecursiveBlock, TooManyTriangles (number: kMaxDrawingTriangles) or NoFaces (no triangle in
 /// model space; the contents say where its faces lay), with the line (binary: the pair count
 /// and the byte offset) where it was found.
-AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces);
+///
+/// A large ENTITIES section of a text drawing is read in two parts on two threads: from where
+/// the first 3DFACE at or after byte `splitFrom` starts, a reader of its own reads faces and
+/// other simple entities up to the first that only the whole reading can take (blocks and
+/// inserts, layers, polylines, meshes, a section's end), while this one reads up to there; it
+/// then takes the later part's triangles and goes on after it. The outcome is the same as in
+/// one piece: where the parts do not meet as they should, this one reads on itself. With
+/// `splitFrom` negative the reader chooses, halfway through the rest of the drawing where its
+/// entities start, when that rest is at least kLeastLaterPartBytes.
+AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
+                              std::int64_t splitFrom = -1);
+
+/// A drawing whose entities take fewer bytes is read on one thread.
+inline constexpr std::int64_t kLeastLaterPartBytes = std::int64_t{1} << 21;
 
 }  // namespace facetor

@@ -62,6 +62,29 @@ void DrawingContents::sectionNamed(std::string_view name) {
                name != "THUMBNAILIMAGE" && name != "ACDSDATA";
 }
 
+void DrawingContents::append(const DrawingContents& later) {
+  if (types_.empty()) {
+    last_ = later.last_;
+    lastAcis_ = later.lastAcis_;
+  }
+  for (const TypeCount& type : later.types_) {
+    auto known = std::find_if(types_.begin(), types_.end(),
+                              [&](const TypeCount& t) { return t.type == type.type; });
+    if (known != types_.end()) {
+      known->count += type.count;
+    } else if (types_.size() < kMaxTypes) {
+      types_.push_back(type);
+    }
+  }
+  for (std::size_t i = 0; i < acis_.size(); ++i) acis_[i] += later.acis_[i];
+  entities_ += later.entities_;
+  facesMet = facesMet || later.facesMet;
+  leftOut.inUnplacedBlocks = leftOut.inUnplacedBlocks || later.leftOut.inUnplacedBlocks;
+  leftOut.onHiddenLayers = leftOut.onHiddenLayers || later.leftOut.onHiddenLayers;
+  leftOut.inPaperSpace = leftOut.inPaperSpace || later.leftOut.inPaperSpace;
+  leftOut.edgeRecords = leftOut.edgeRecords || later.leftOut.edgeRecords;
+}
+
 std::vector<TypeCount> DrawingContents::mostFrequent(std::size_t limit) const {
   std::vector<TypeCount> sorted = types_;
   std::stable_sort(sorted.begin(), sorted.end(),

@@ -47,6 +47,12 @@ class DrawingContents {
   bool awaitingSectionName() const { return awaitingName_; }
   void sectionNamed(std::string_view name);
 
+  /// True in a section of entities or blocks, or in no section.
+  bool inContent() const { return inContent_; }
+  /// Takes what `later` counted, read from where this left off with nothing between: its
+  /// entities of a section of content after these, as if this had counted them itself.
+  void append(const DrawingContents& later);
+
   /// The entities counted, of every type.
   std::int64_t entities() const { return entities_; }
   /// Up to `limit` types, the most frequent first (equal counts in the order first met).

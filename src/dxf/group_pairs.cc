@@ -118,6 +118,7 @@ std::int32_t GroupPairReader::count() const {
 GroupPairReader::Step GroupPairReader::next() { return binary_ ? nextBinary() : nextText(); }
 
 GroupPairReader::Step GroupPairReader::nextText() {
+  pairOffset_ = lines_->position();
   if (!lines_->readLine()) return Step::End;
   std::string_view line = lines_->line();
   if (lines_->lineNo() == 1 && line.starts_with(kByteOrderMark)) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,8 +58,20 @@ class GroupPairReader {
   /// Where the reader stands, as the document's summary counts it: the lines read of a text
   /// drawing, the pairs read of a binary one (saturating at the largest 32-bit integer).
   std::int32_t count() const;
-  /// Where the last pair started in a binary drawing, in bytes from the start of the file.
+  /// Where the last pair started, in bytes from the start of the file.
   std::int64_t pairOffset() const { return pairOffset_; }
+
+  /// Continues a text drawing at byte `position`, the start of a code line, as line
+  /// `lineNo` + 1; false, with nothing changed, when the drawing cannot be read out of order.
+  bool seekText(std::int64_t position, std::int32_t lineNo) {
+    return !binary_ && lines_->seek(position, lineNo);
+  }
+  /// A second reader of the drawing's bytes, from their start; null when there is none.
+  std::unique_ptr<ByteSource> reopen() { return binary_ ? nullptr : lines_->reopen(); }
+  /// What tells whether the drawing changed while it was read; none when it cannot tell.
+  std::optional<SourceStamp> stamp() {
+    return binary_ ? std::nullopt : lines_->stamp();
+  }
 
   static constexpr std::size_t kKeptChars = 1024;
 

@@ -31,6 +31,11 @@ class LayerTable {
   /// magnitude) and flags.
   void describe(std::string_view name, std::int32_t colorValue, std::int32_t flags);
 
+  /// How many LAYER entries were described so far. A copy of the table shows and colors faces
+  /// as the table does while the count stays the same: the layers either one adds later are
+  /// undescribed, with the default color.
+  std::int64_t descriptions() const { return descriptions_; }
+
   /// A layer's own faces are left out when it is off or frozen.
   bool hidden(std::int32_t layer) const {
     const Layer& l = layers_[static_cast<std::size_t>(layer)];
@@ -57,6 +62,7 @@ class LayerTable {
 
   NameMap ids_;
   std::vector<Layer> layers_;
+  std::int64_t descriptions_ = 0;
 };
 
 }  // namespace facetor

@@ -55,14 +55,35 @@ class TriangleList {
   float* add() {
     if (used_ == capacity_) grow();
     ++count_;
-    return chunks_.back() + kFloats * used_++;
+    ++chunks_.back().count;
+    return chunks_.back().triangles + kFloats * used_++;
   }
   std::int64_t size() const { return count_; }
 
+  /// Moves the triangles of `later`, a list of the same kind (pooled or not), after this
+  /// list's, without copying them: its chunks become this list's, and its pool or its own
+  /// chunks must outlive this list. Later triangles go into the rest of its last chunk.
+  void append(TriangleList&& later) {
+    if (later.count_ == 0) return;
+    appended_ = true;
+    chunks_.insert(chunks_.end(), later.chunks_.begin(), later.chunks_.end());
+    for (auto& owned : later.owned_) owned_.push_back(std::move(owned));
+    count_ += later.count_;
+    capacity_ = later.capacity_;
+    used_ = later.used_;
+    later = TriangleList(later.pool_);
+  }
+
   /// The triangle at `index` (below size()).
   const float* at(std::int64_t index) const {
-    // Chunk k holds kFirstChunk << k triangles until kLargestChunk, then kLargestChunk each.
     auto i = static_cast<std::uint64_t>(index);
+    if (appended_) {
+      for (const Chunk& chunk : chunks_) {
+        if (i < chunk.count) return chunk.triangles + kFloats * static_cast<std::size_t>(i);
+        i -= chunk.count;
+      }
+    }
+    // Chunk k holds kFirstChunk << k triangles until kLargestChunk, then kLargestChunk each.
     std::size_t chunk = 0;
     std::uint64_t start = 0;
     std::uint64_t size = kFirstChunk;
@@ -76,21 +97,15 @@ class TriangleList {
       chunk += static_cast<std::size_t>(more);
       start += more * kLargestChunk;
     }
-    return chunks_[chunk] + kFloats * static_cast<std::size_t>(i - start);
+    return chunks_[chunk].triangles + kFloats * static_cast<std::size_t>(i - start);
   }
 
   /// Calls onChunk(const float* triangles, std::size_t count) for every run of triangles held
   /// one after the other, in order.
   template <class OnChunk>
   void forEachChunk(OnChunk&& onChunk) const {
-    std::int64_t left = count_;
-    std::size_t size = kFirstChunk;
-    for (const float* chunk : chunks_) {
-      const auto n =
-          static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(size)));
-      if (n != 0) onChunk(chunk, n);
-      left -= static_cast<std::int64_t>(n);
-      size = std::min(size * 2, kLargestChunk);
+    for (const Chunk& chunk : chunks_) {
+      if (chunk.count != 0) onChunk(static_cast<const float*>(chunk.triangles), chunk.count);
     }
   }
 
@@ -106,23 +121,29 @@ class TriangleList {
   static constexpr std::size_t kFirstChunk = 16;
   static constexpr std::size_t kLargestChunk = 8192;
 
+  struct Chunk {
+    float* triangles;
+    std::size_t count;  // the triangles it holds
+  };
+
   void grow() {
     capacity_ = capacity_ == 0 ? kFirstChunk : std::min(capacity_ * 2, kLargestChunk);
     if (pool_ != nullptr) {
-      chunks_.push_back(pool_->take(kFloats * capacity_));
+      chunks_.push_back({pool_->take(kFloats * capacity_), 0});
     } else {
       owned_.emplace_back(new float[kFloats * capacity_]);
-      chunks_.push_back(owned_.back().get());
+      chunks_.push_back({owned_.back().get(), 0});
     }
     used_ = 0;
   }
 
   TriangleChunkPool* pool_ = nullptr;
-  std::vector<float*> chunks_;
+  std::vector<Chunk> chunks_;
   std::vector<std::unique_ptr<float[]>> owned_;  // the chunks of a list without a pool
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;  // of the last chunk
+  std::size_t used_ = 0;      // of the last chunk
   std::int64_t count_ = 0;
+  bool appended_ = false;  // chunks no longer double in size from the first on
 };
 
 }  // namespace facetor

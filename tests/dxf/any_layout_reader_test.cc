@@ -697,5 +697,160 @@ TEST(AnyLayoutReaderTest, FacesReadAtOnceReadAsTheirPairsOneByOne) {
   }
 }
 
+// A drawing of every kind of entity the reader takes, in random order, for comparing readings
+// that split it with one that does not: faces (some in paper space, some on layers turned off
+// on the way), other entities, inserts, LAYER entries and block definitions among the
+// entities, polyface meshes and MESH entities, a second ENTITIES section; some drawings lack
+// their EOF, break a code line or are cut short. Line ends and the blanks before codes vary.
+std::string randomEntityDrawing(std::mt19937& random) {
+  auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+  auto coordinate = [&] {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f",
+                  (static_cast<int>(random() % 200'001) - 100'000) / 1e3);
+    return std::string(text);
+  };
+  const char* const layers[] = {"L0", "L1", "L2", "L3"};
+  auto someLayer = [&] { return std::string(layers[random() % 4]); };
+  auto randomFace = [&](const std::string& layerName) {
+    Pairs pairs{{0, "3DFACE"}, {5, "1F"}, {100, "AcDbEntity"}, {8, layerName}};
+    if (chance(30)) pairs.push_back({62, std::to_string(1 + random() % 9)});
+    if (chance(5)) pairs.push_back({67, "1"});
+    pairs.push_back({100, "AcDbFace"});
+    std::string third[3];
+    for (int corner = 0; corner < 4; ++corner) {
+      for (int axis = 0; axis < 3; ++axis) {
+        std::string value = coordinate();
+        if (corner == 2) third[axis] = value;
+        if (corner == 3 && chance(30)) value = third[axis];
+        pairs.push_back({10 * (axis + 1) + corner, value});
+      }
+    }
+    return pairs;
+  };
+  const Pairs polyface =
+      Pairs{{0, "POLYLINE"}, {8, "L1"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"}} +
+      Pairs{{0, "VERTEX"}, {8, "L1"}, {70, "192"}, {10, "0"}, {20, "0"}, {30, "0"}} +
+      Pairs{{0, "VERTEX"}, {8, "L1"}, {70, "192"}, {10, "1"}, {20, "0"}, {30, "0"}} +
+      Pairs{{0, "VERTEX"}, {8, "L1"}, {70, "192"}, {10, "1"}, {20, "1"}, {30, "0"}} +
+      Pairs{{0, "VERTEX"}, {8, "L1"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"}} +
+      Pairs{{0, "SEQEND"}, {8, "L1"}};
+  const Pairs mesh{{0, "MESH"}, {8, "L2"}, {100, "AcDbSubDMesh"}, {71, "2"}, {72, "0"},
+                   {91, "0"},   {92, "3"},  {10, "0"},             {20, "0"},  {30, "0"},
+                   {10, "1"},   {20, "0"},  {30, "0"},             {10, "0"},  {20, "1"},
+                   {30, "1"},   {93, "4"},  {90, "3"},             {90, "0"},  {90, "1"},
+                   {90, "2"}};
+  // Entities that keep the parts from joining before them, in some drawings only.
+  const bool layerEntries = chance(25);
+  const bool blockDefinitions = chance(25);
+  Pairs content;
+  const int items = 20 + static_cast<int>(random() % 200);
+  for (int i = 0; i < items; ++i) {
+    const auto kind = static_cast<unsigned>(random() % 100);
+    if (kind < 70) {
+      content = content + randomFace(someLayer());
+    } else if (kind < 80) {
+      content = content + Pairs{{0, chance(50) ? "LINE" : "CIRCLE"}, {8, someLayer()},
+                                {10, coordinate()}, {20, coordinate()}, {30, "0"}};
+    } else if (kind < 85) {
+      content = content + insert("B", someLayer(), {1, 2, 3}, {{50, "30"}});
+    } else if (kind < 87) {
+      if (layerEntries) content = content + layer(someLayer(), chance(50) ? -3 : 5, chance(30));
+    } else if (kind < 91) {
+      if (blockDefinitions) {
+        content = content + block("C", {0, 0, 0}, randomFace("0") + randomFace("L1"));
+      }
+    } else if (kind < 94) {
+      content = content + polyface;
+    } else if (kind < 96) {
+      content = content + mesh;
+    } else if (kind < 98) {
+      content = content + Pairs{{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}};
+    } else if (kind < 99) {
+      content = content + Pairs{{999, "a comment"}};
+    } else {
+      content = content + Pairs{{0, "3DSOLID"}, {8, "L0"}, {1, "ACIS"}};
+    }
+  }
+  Pairs drawing = layerTable(layer("L0", 1) + layer("L1", 2) + layer("L2", 3) + layer("L3", 4)) +
+                  blocks(block("B", {0, 0, 0}, randomFace("0") + randomFace("L1"))) +
+                  Pairs{{0, "SECTION"}, {2, "ENTITIES"}} + content + Pairs{{0, "ENDSEC"}};
+  if (!chance(5)) drawing.push_back({0, "EOF"});
+  const char* const lineEnd = chance(30) ? "\r\n" : "\n";
+  const bool aligned = chance(80);
+  const std::size_t badCode = chance(5) ? random() % drawing.size() : drawing.size();
+  std::string text;
+  for (std::size_t i = 0; i < drawing.size(); ++i) {
+    const Pair& p = drawing[i];
+    std::string code = std::to_string(p.code);
+    if (aligned && code.size() < 3) code.insert(0, 3 - code.size(), ' ');
+    if (i == badCode) code = "1O";
+    text.append(code).append(lineEnd).append(p.value).append(lineEnd);
+  }
+  if (chance(5)) text.resize(text.size() - 1 - random() % (text.size() / 2));
+  return text;
+}
+
+// What a reading found, in a form that compares whole.
+std::string summaryOf(const AnyLayoutResult& result, const TrianglesByColor& faces) {
+  std::string summary;
+  auto add = [&](std::string_view label, std::int64_t value) {
+    summary.append(" ").append(label).append(" ").append(std::to_string(value));
+  };
+  add("failure", static_cast<int>(result.failure));
+  add("line", result.line);
+  add("count", result.count);
+  add("entities", result.contents.entities());
+  for (const TypeCount& type : result.contents.mostFrequent(DrawingContents::kMaxTypes)) {
+    add(type.type, type.count);
+  }
+  for (const TypeCount& type : result.contents.acis()) add(type.type, type.count);
+  const FacesLeftOut& left = result.contents.leftOut;
+  add("met", result.contents.facesMet);
+  add("unplaced", left.inUnplacedBlocks);
+  add("hidden", left.onHiddenLayers);
+  add("paper", left.inPaperSpace);
+  add("edges", left.edgeRecords);
+  add("triangles", faces.triangles);
+  for (std::size_t color = 0; color < faces.byColor.size(); ++color) {
+    faces.byColor[color].forEach([&](const float* t) {
+      std::uint32_t bits[9];
+      std::memcpy(bits, t, sizeof bits);
+      add("color", static_cast<std::int64_t>(color));
+      for (std::uint32_t b : bits) add("", b);
+    });
+  }
+  return summary;
+}
+
+TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
+  std::mt19937 random(20261214);
+  int joined = 0;
+  for (int drawing = 0; drawing < 120; ++drawing) {
+    const std::string text = randomEntityDrawing(random);
+    for (const bool relative : {false, true}) {
+      TrianglesByColor whole;
+      whole.origin.relative = relative;
+      // A source that cannot be read a second time is read in one piece.
+      const AnyLayoutResult one = readAnyLayout(std::make_unique<ChangingSource>(text), whole);
+      const std::string expected = summaryOf(one, whole);
+      for (int split = 0; split < 4; ++split) {
+        const auto from = static_cast<std::int64_t>(random() % text.size());
+        SCOPED_TRACE(::testing::Message() << "drawing " << drawing << " split from " << from
+                                        << (relative ? ", relative" : ""));
+        TrianglesByColor parts;
+        parts.origin.relative = relative;
+        const AnyLayoutResult two =
+            readAnyLayout(std::make_unique<MemorySource>(text), parts, from);
+        EXPECT_EQ(summaryOf(two, parts), expected);
+        EXPECT_EQ(parts.origin.at, whole.origin.at);
+        joined += static_cast<int>(parts.appendedParts());
+      }
+    }
+  }
+  // Most splits start at a face that the reading in one piece reaches as a pair.
+  EXPECT_GT(joined, 500);
+}
+
 }  // namespace
 }  // namespace facetor
