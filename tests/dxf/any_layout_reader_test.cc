@@ -100,17 +100,36 @@ Reading readBytes(const std::string& bytes) {
 
 Reading read(const Pairs& pairs) { return readBytes(textOf(pairs)); }
 
-// The bits of the triangles: a zero's sign counts.
-std::map<int, std::vector<std::array<std::uint32_t, 9>>> bitsOf(const ByColor& byColor) {
-  std::map<int, std::vector<std::array<std::uint32_t, 9>>> bits;
-  for (const auto& [color, triangles] : byColor) {
-    for (const Triangle& t : triangles) {
-      std::array<std::uint32_t, 9> b;
-      std::memcpy(b.data(), t.data(), sizeof b);
-      bits[color].push_back(b);
-    }
+// What a reading found, in a form that compares whole.
+std::string summaryOf(const AnyLayoutResult& result, const TrianglesByColor& faces) {
+  std::string summary;
+  auto add = [&](std::string_view label, std::int64_t value) {
+    summary.append(" ").append(label).append(" ").append(std::to_string(value));
+  };
+  add("failure", static_cast<int>(result.failure));
+  add("line", result.line);
+  add("count", result.count);
+  add("entities", result.contents.entities());
+  for (const TypeCount& type : result.contents.mostFrequent(DrawingContents::kMaxTypes)) {
+    add(type.type, type.count);
   }
-  return bits;
+  for (const TypeCount& type : result.contents.acis()) add(type.type, type.count);
+  const FacesLeftOut& left = result.contents.leftOut;
+  add("met", result.contents.facesMet);
+  add("unplaced", left.inUnplacedBlocks);
+  add("hidden", left.onHiddenLayers);
+  add("paper", left.inPaperSpace);
+  add("edges", left.edgeRecords);
+  add("triangles", faces.triangles);
+  for (std::size_t color = 0; color < faces.byColor.size(); ++color) {
+    faces.byColor[color].forEach([&](const float* t) {
+      std::uint32_t bits[9];
+      std::memcpy(bits, t, sizeof bits);
+      add("color", static_cast<std::int64_t>(color));
+      for (std::uint32_t b : bits) add("", b);
+    });
+  }
+  return summary;
 }
 
 std::string number(double value) {
@@ -662,37 +681,13 @@ TEST(AnyLayoutReaderTest, FacesReadAtOnceReadAsTheirPairsOneByOne) {
     for (const bool relative : {false, true}) {
       SCOPED_TRACE("drawing " + std::to_string(drawing) + (relative ? ", relative" : ""));
       // Whole, the usual faces are read at once; trickling in, every pair on its own.
-      Reading readings[2];
-      double origins[2][3];
-      for (const bool trickled : {false, true}) {
-        TrianglesByColor faces;
-        faces.origin.relative = relative;
-        Reading& reading = readings[trickled];
-        std::unique_ptr<ByteSource> source;
-        if (trickled) {
-          source = std::make_unique<TricklingSource>(text);
-        } else {
-          source = std::make_unique<ChangingSource>(text);
-        }
-        reading.result = readAnyLayout(std::move(source), faces);
-        for (int color = 0; color < 256; ++color) {
-          faces.byColor[static_cast<std::size_t>(color)].forEach([&](const float* t) {
-            Triangle triangle;
-            std::copy(t, t + 9, triangle.begin());
-            reading.byColor[color].push_back(triangle);
-          });
-        }
-        reading.triangles = faces.triangles;
-        std::copy(faces.origin.at.begin(), faces.origin.at.end(), origins[trickled]);
-      }
-      const Reading& whole = readings[0];
-      const Reading& trickled = readings[1];
-      EXPECT_EQ(whole.result.failure, trickled.result.failure);
-      EXPECT_EQ(whole.result.line, trickled.result.line);
-      EXPECT_EQ(whole.result.count, trickled.result.count);
-      EXPECT_EQ(whole.triangles, trickled.triangles);
-      EXPECT_EQ(bitsOf(whole.byColor), bitsOf(trickled.byColor));
-      EXPECT_EQ(std::memcmp(origins[0], origins[1], sizeof origins[0]), 0);
+      TrianglesByColor whole;
+      TrianglesByColor trickled;
+      whole.origin.relative = trickled.origin.relative = relative;
+      const AnyLayoutResult one = readAnyLayout(std::make_unique<ChangingSource>(text), whole);
+      const AnyLayoutResult two = readAnyLayout(std::make_unique<TricklingSource>(text), trickled);
+      EXPECT_EQ(summaryOf(one, whole), summaryOf(two, trickled));
+      EXPECT_EQ(whole.origin.at, trickled.origin.at);
     }
   }
 }
@@ -789,38 +784,6 @@ std::string randomEntityDrawing(std::mt19937& random) {
   }
   if (chance(5)) text.resize(text.size() - 1 - random() % (text.size() / 2));
   return text;
-}
-
-// What a reading found, in a form that compares whole.
-std::string summaryOf(const AnyLayoutResult& result, const TrianglesByColor& faces) {
-  std::string summary;
-  auto add = [&](std::string_view label, std::int64_t value) {
-    summary.append(" ").append(label).append(" ").append(std::to_string(value));
-  };
-  add("failure", static_cast<int>(result.failure));
-  add("line", result.line);
-  add("count", result.count);
-  add("entities", result.contents.entities());
-  for (const TypeCount& type : result.contents.mostFrequent(DrawingContents::kMaxTypes)) {
-    add(type.type, type.count);
-  }
-  for (const TypeCount& type : result.contents.acis()) add(type.type, type.count);
-  const FacesLeftOut& left = result.contents.leftOut;
-  add("met", result.contents.facesMet);
-  add("unplaced", left.inUnplacedBlocks);
-  add("hidden", left.onHiddenLayers);
-  add("paper", left.inPaperSpace);
-  add("edges", left.edgeRecords);
-  add("triangles", faces.triangles);
-  for (std::size_t color = 0; color < faces.byColor.size(); ++color) {
-    faces.byColor[color].forEach([&](const float* t) {
-      std::uint32_t bits[9];
-      std::memcpy(bits, t, sizeof bits);
-      add("color", static_cast<std::int64_t>(color));
-      for (std::uint32_t b : bits) add("", b);
-    });
-  }
-  return summary;
 }
 
 TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
