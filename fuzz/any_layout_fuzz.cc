@@ -1,12 +1,15 @@
 // Arbitrary bytes as a drawing for the reader of any layout, text or binary: whatever it reads,
 // it keeps no more triangles than its limit, every corner is finite, a failure is one of its
-// own with a place, and the color groups of what it kept are written whole.
+// own with a place, the same is read when the drawing is split in two parts, and the color
+// groups of what it kept are written whole.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "dxf/any_layout_reader.h"
 #include "dxf/byte_source.h"
@@ -42,6 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   facetor::AnyLayoutResult read =
       facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces);
   const bool binary = bytes.starts_with(facetor::kBinaryDxfSentinel);
+  {
+    // Read again in two parts, the later one from the first face after the middle: the same.
+    facetor::TrianglesByColor parts;
+    facetor::AnyLayoutResult split = facetor::readAnyLayout(
+        std::make_unique<MemorySource>(bytes), parts, static_cast<std::int64_t>(size / 2));
+    FACETOR_FUZZ_CHECK(split.failure == read.failure && split.line == read.line &&
+                       split.count == read.count && split.byteOffset == read.byteOffset);
+    FACETOR_FUZZ_CHECK(split.contents.entities() == read.contents.entities());
+    FACETOR_FUZZ_CHECK(split.contents.mostFrequent(SIZE_MAX).size() ==
+                       read.contents.mostFrequent(SIZE_MAX).size());
+    FACETOR_FUZZ_CHECK(parts.triangles == faces.triangles);
+    auto bitsOf = [](const facetor::TriangleList& list) {
+      std::vector<std::uint32_t> bits;
+      list.forEach([&](const float* t) {
+        for (int i = 0; i < 9; ++i) bits.push_back(std::bit_cast<std::uint32_t>(t[i]));
+      });
+      return bits;
+    };
+    for (std::size_t color = 0; color < faces.byColor.size(); ++color) {
+      FACETOR_FUZZ_CHECK(bitsOf(faces.byColor[color]) == bitsOf(parts.byColor[color]));
+    }
+  }
   FACETOR_FUZZ_CHECK(read.count >= 0);
   // The entity counts stay small whatever the drawing.
   FACETOR_FUZZ_CHECK(read.contents.mostFrequent(SIZE_MAX).size() <=
