@@ -11,28 +11,52 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FACETOR_CORNER_RUN_SSE2 1
+#endif
+
 namespace facetor {
 
 /// The longest value line a corner run reads, its line end included.
 inline constexpr std::size_t kCornerRunValueChars = 64;
 
 /// The first line feed among the kCornerRunValueChars bytes at `p`, null when there is none.
+/// Sixteen bytes are looked at in one piece, so that the usual value, whose length varies
+/// from line to line by a character or two, is found without a branch on its length.
 inline const char* lineFeedInCornerValue(const char* p) {
+#if defined(FACETOR_CORNER_RUN_SSE2)
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  for (std::size_t at = 0; at < kCornerRunValueChars; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)));
+    if (found != 0) return p + at + std::countr_zero(found);
+  }
+  return nullptr;
+#else
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    for (std::size_t at = 0; at < kCornerRunValueChars; at += 8) {
+    auto zerosAt = [p](std::size_t at) {
       std::uint64_t word = 0;
       std::memcpy(&word, p + at, sizeof word);
       word ^= kOnes * '\n';
       // The lowest byte flagged is the first zero byte (a borrow only flags bytes above one).
-      const std::uint64_t zeros = (word - kOnes) & ~word & kHighBits;
-      if (zeros != 0) return p + at + std::countr_zero(zeros) / 8;
+      return (word - kOnes) & ~word & kHighBits;
+    };
+    for (std::size_t at = 0; at < kCornerRunValueChars; at += 16) {
+      const std::uint64_t first = zerosAt(at);
+      const std::uint64_t second = zerosAt(at + 8);
+      if ((first | second) != 0) {
+        const int bit = first != 0 ? std::countr_zero(first) : 64 + std::countr_zero(second);
+        return p + at + bit / 8;
+      }
     }
     return nullptr;
   } else {
     return static_cast<const char*>(std::memchr(p, '\n', kCornerRunValueChars));
   }
+#endif
 }
 
 /// What a corner run read: its bytes, line ends included, and its last value line.
