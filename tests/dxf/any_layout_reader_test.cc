@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dxf/group_pairs.h"
+#include "temp_dir.h"
 #include "test_streams.h"
 
 namespace facetor {
@@ -788,6 +789,8 @@ std::string randomEntityDrawing(std::mt19937& random) {
 
 TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
   std::mt19937 random(20261214);
+  testing::TempDir dir;
+  const std::string file = dir.file("split.dxf");
   int joined = 0;
   for (int drawing = 0; drawing < 120; ++drawing) {
     const std::string text = randomEntityDrawing(random);
@@ -803,8 +806,15 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
                                         << (relative ? ", relative" : ""));
         TrianglesByColor parts;
         parts.origin.relative = relative;
-        const AnyLayoutResult two =
-            readAnyLayout(std::make_unique<MemorySource>(text), parts, from);
+        // A file's second reader opens it again by its path.
+        std::unique_ptr<ByteSource> source;
+        if (split == 0) {
+          testing::writeFile(file, text);
+          source = FileSource::open(file);
+        } else {
+          source = std::make_unique<MemorySource>(text);
+        }
+        const AnyLayoutResult two = readAnyLayout(std::move(source), parts, from);
         EXPECT_EQ(summaryOf(two, parts), expected);
         EXPECT_EQ(parts.origin.at, whole.origin.at);
         joined += static_cast<int>(parts.appendedParts());
