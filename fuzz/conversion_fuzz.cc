@@ -106,11 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FACETOR_FUZZ_CHECK(platform.prompts.empty());
 
   // The drawing and an existing settings file are only read; nothing else appears but the
-  // document (also a failed one, when the failure came while it was written).
+  // document (also a failed one, when the failure came while it was written) and, after a
+  // run that converted, the page beside it where the settings file may ask for one.
   FACETOR_FUZZ_CHECK(readBytes(dxfPath) == drawing);
   if (separator != std::string_view::npos) FACETOR_FUZZ_CHECK(readBytes(settingsPath) == settings);
   std::set<std::string> names = filesIn(dir.path());
   names.erase("in.x3d");
+  if (status == 0 && settings.find("HTML_PAGE") != std::string::npos) names.erase("in.html");
   FACETOR_FUZZ_CHECK((names == std::set<std::string>{"in.dxf", "facetor.cfg"}));
 
   // Through the survey's index of the faces (and in the scene as drawn the corners the survey
