@@ -15,6 +15,7 @@
 #include "dxf/layer_table.h"
 #include "dxf/mesh_builders.h"
 #include "dxf/placement_geometry.h"
+#include "dxf/split_point.h"
 #include "parallel/worker.h"
 
 namespace facetor {
@@ -30,36 +31,8 @@ void fillTriangle(const float (&corners)[4][3], int triangle, float* out) {
   }
 }
 
-// Where the later part of a drawing read on two threads starts: the first code-0 line at or
-// after byte `from` whose entity is a 3DFACE, found in a window of the bytes there. -1 when
-// there is none in the window.
-std::int64_t laterPartStart(ByteSource& source, std::int64_t from) {
-  constexpr std::size_t kWindow = 64 * 1024;
-  if (!source.seek(from)) return -1;
-  std::unique_ptr<char[]> window(new char[kWindow]);
-  const std::string_view text(window.get(), source.read(window.get(), kWindow));
-  auto lineAt = [&](std::size_t start, std::size_t end) {
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  };
-  // The line that `from` falls in may have started before it: the search starts after it.
-  std::size_t start = text.find('\n');
-  while (start != std::string_view::npos) {
-    ++start;
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) break;
-    const std::size_t nameEnd = text.find('\n', end + 1);
-    if (nameEnd == std::string_view::npos) break;
-    std::string_view code = lineAt(start, end);
-    while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
-    if (code == "0" && lineAt(end + 1, nameEnd) == "3DFACE") {
-      return from + static_cast<std::int64_t>(start);
-    }
-    start = end;
-  }
-  return -1;
-}
+// The later part of a drawing read on two threads starts at a face.
+bool isFace(std::string_view name) { return name == "3DFACE"; }
 
 // Reads the group pairs of a drawing into entities and gives each, once read, to the layer
 // table, the block table or the mesh builders; counts what it holds toward the triangle limit.
@@ -170,9 +143,7 @@ class AnyLayoutReader final : public FaceSink {
 // The entity types that the later part of a drawing reads on its own: faces, and the entities
 // that only count (lines, circles, texts and the like).
 bool readAlone(EntityKind kind, std::string_view name) {
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-  return kind == EntityKind::Face || (kind == EntityKind::Other && name != "SECTION");
+  return kind == EntityKind::Face || (kind == EntityKind::Other && trimmedName(name) != "SECTION");
 }
 
 bool AnyLayoutReader::addFace(const double (&read)[4][3], std::int32_t colorRule,
@@ -438,7 +409,7 @@ AnyLayoutReader::Stop AnyLayoutReader::readOnTwoThreads() {
     from = rest >= kLeastLaterPartBytes ? pairs_.pairOffset() + rest / 2 : -1;
   }
   std::unique_ptr<ByteSource> source = from >= 0 ? pairs_.reopen() : nullptr;
-  const std::int64_t start = source != nullptr ? laterPartStart(*source, from) : -1;
+  const std::int64_t start = source != nullptr ? splitPoint(*source, from, isFace) : -1;
   if (start < 0 || start <= pairs_.pairOffset()) return startDueEntity() ? Stop::End : readPairs();
   source->rewind();
 
@@ -478,7 +449,7 @@ bool AnyLayoutReader::join(AnyLayoutReader& later, std::unique_ptr<TrianglesByCo
   if (later.held_ > kMaxDrawingTriangles - (held_ - meshRecords)) return false;
   const std::int64_t lines = std::int64_t{pairs_.count()} - 2 + later.partLines_;
   if (!pairs_.seekText(later.partEnd_, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                            lines, std::numeric_limits<std::int32_t>::max())))) {
+                                           lines, std::numeric_limits<std::int32_t>::max())))) {
     return false;
   }
   release(meshEntity_.records());

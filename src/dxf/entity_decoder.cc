@@ -61,9 +61,14 @@ void takeInsertValue(const GroupPairReader& pairs, std::int32_t code, Entity& e)
 
 }  // namespace
 
-EntityKind kindOf(std::string_view name) {
+std::string_view trimmedName(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  return name;
+}
+
+EntityKind kindOf(std::string_view name) {
+  name = trimmedName(name);
   if (name == "3DFACE") return EntityKind::Face;
   if (name == "INSERT") return EntityKind::Insert;
   if (name == "POLYLINE") return EntityKind::Polyline;

@@ -28,6 +28,9 @@ enum class EntityKind {
   End
 };
 
+/// An entity name as its kind is told: without the blanks and tabs around it.
+std::string_view trimmedName(std::string_view name);
+
 /// The kind of the entity a code-0 pair with the value `name` starts.
 EntityKind kindOf(std::string_view name);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dxf/numbers.h"
+#include "dxf/split_point.h"
 #include "parallel/worker.h"
 
 namespace facetor {
@@ -164,32 +165,12 @@ SurveyResult ended(DxfScanner& dxf, FaceIndex* index, std::vector<std::int32_t> 
   return survey;
 }
 
-// Where a second scanner may start the later part of the survey: the start of a line holding
-// group code 0 (blanks allowed before it) that is followed by an entity name (a line starting
-// with a letter, or with a digit and a letter as "3DFACE"), within a window from byte `from`.
-// -1 when the window holds none.
-std::int64_t splitPoint(ByteSource& source, std::int64_t from) {
-  constexpr std::size_t kWindow = 64 * 1024;
-  if (!source.seek(from)) return -1;
-  std::unique_ptr<char[]> window(new char[kWindow]);
-  const std::size_t got = source.read(window.get(), kWindow);
-  const std::string_view text(window.get(), got);
+// An entity name for the survey's split: a line starting with a letter, or with a digit and a
+// letter as "3DFACE".
+bool isEntityName(std::string_view name) {
   auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  for (std::size_t lineEnd = text.find('\n'); lineEnd != std::string_view::npos;) {
-    const std::size_t start = lineEnd + 1;
-    lineEnd = text.find('\n', start);
-    if (lineEnd == std::string_view::npos || lineEnd + 1 >= text.size()) break;
-    std::string_view line = text.substr(start, lineEnd - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    const std::string_view next = text.substr(lineEnd + 1, 2);
-    const bool name = isLetter(next[0]) ||
-                      (next.size() == 2 && next[0] >= '0' && next[0] <= '9' && isLetter(next[1]));
-    if (line == "0" && name) {
-      return from + static_cast<std::int64_t>(start);
-    }
-  }
-  return -1;
+  return (!name.empty() && isLetter(name[0])) ||
+         (name.size() >= 2 && name[0] >= '0' && name[0] <= '9' && isLetter(name[1]));
 }
 
 // The later part of a survey, on a scanner of its own from byte `start` on, its lines counted
@@ -265,7 +246,7 @@ SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::in
   const std::optional<SourceStamp> stamp = dxf.stamp();
   if (splitFrom < 0 && stamp) splitFrom = stamp->size >= kLeastSplitBytes ? stamp->size / 2 : -1;
   std::unique_ptr<ByteSource> source = splitFrom >= 0 ? dxf.reopen() : nullptr;
-  const std::int64_t start = source != nullptr ? splitPoint(*source, splitFrom) : -1;
+  const std::int64_t start = source != nullptr ? splitPoint(*source, splitFrom, isEntityName) : -1;
   if (start < 0) return surveyColors(dxf, index);
 
   LaterPart later;
