@@ -163,7 +163,10 @@ bool openSettings(const std::string& path, LineReader& file) {
   namespace fs = std::filesystem;
   std::error_code error;
   if (fs::is_regular_file(fs::status(nativePath(path), error))) return file.open(path);
-  if (fs::exists(fs::symlink_status(nativePath(path), error))) return false;
+  if (fs::exists(fs::symlink_status(nativePath(path), error))) {
+    // A run started together may have made the file since the first look.
+    return fs::is_regular_file(fs::status(nativePath(path), error)) && file.open(path);
+  }
   std::FILE* created = createDefaultSettings(path);
   if (created == nullptr) return false;
   file.attach(std::make_unique<FileSource>(created));
