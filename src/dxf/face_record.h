@@ -44,18 +44,21 @@ int trianglesOf(const Face& face) {
 }
 
 /// Writes the triangles of `face` at `out`, kFloats each, their corners as kTriangleCorners
-/// orders them. Returns the end.
+/// orders them. Returns the end. Both triangles are written whatever the face makes, so that
+/// the faces of a drawing, a third of them triangles at random, take no branch: `out` must have
+/// room for two.
 template <class Face>
 float* putTriangles(float* out, const Face& face) {
-  const int triangles = trianglesOf(face);
-  for (int t = 0; t < triangles; ++t) {
-    for (const std::size_t c : kTriangleCorners[t]) {
-      *out++ = face.x[c];
-      *out++ = face.y[c];
-      *out++ = face.z[c];
+  float* corner = out;
+  for (const auto& triangle : kTriangleCorners) {
+    for (const std::size_t c : triangle) {
+      corner[0] = face.x[c];
+      corner[1] = face.y[c];
+      corner[2] = face.z[c];
+      corner += 3;
     }
   }
-  return out;
+  return out + 9 * trianglesOf(face);
 }
 
 }  // namespace facetor

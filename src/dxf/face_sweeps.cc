@@ -2,9 +2,9 @@
 
 namespace facetor {
 
-std::int64_t HeldFaces::triangles() const {
+std::int64_t HeldFaces::triangles(std::size_t from, std::size_t to) const {
   std::int64_t triangles = 0;
-  for (std::size_t i = 0; i < count; ++i) triangles += trianglesOf(at(i));
+  for (std::size_t i = from; i < to; ++i) triangles += trianglesOf(at(i));
   return triangles;
 }
 

@@ -27,7 +27,9 @@ struct HeldFaces {
     const std::size_t k = order[i];
     return k < split ? faces[k] : later[k - split];
   }
-  std::int64_t triangles() const;
+  /// The triangles that faces `from` to `to` make, all of them without arguments.
+  std::int64_t triangles(std::size_t from, std::size_t to) const;
+  std::int64_t triangles() const { return triangles(0, count); }
 };
 
 /// The corners that the survey kept in its index, as each color's faces.

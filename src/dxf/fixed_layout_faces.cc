@@ -46,6 +46,52 @@ void giveFaces(const HeldFaces& faces, float* triangles, const FaceSource::OnChu
   chunker.flush();
 }
 
+// Below this many faces a second thread costs more than it saves.
+constexpr std::size_t kLeastSharedFaces = 2048;
+
+// The triangles of held faces, the faces of each chunk made triangles in two halves, the later
+// half on the worker's thread, each half handed on as a chunk of its own.
+void giveFaces(const HeldFaces& faces, float* room, Worker& worker,
+               const FaceSource::OnChunk& onChunk) {
+  constexpr std::size_t kFaceFloats = 2 * TriangleChunk::kFloats;
+  auto put = [&faces](std::size_t from, std::size_t to, float* out) {
+    for (std::size_t i = from; i != to; ++i) out = putTriangles(out, faces.at(i));
+    return out;
+  };
+  auto give = [&onChunk](const float* begin, const float* end) {
+    const auto count =
+        static_cast<std::int64_t>(static_cast<std::size_t>(end - begin) / TriangleChunk::kFloats);
+    if (count != 0) onChunk(TriangleChunk{count, begin});
+  };
+  for (std::size_t from = 0; from < faces.count;) {
+    const std::size_t to = std::min(faces.count, from + FixedLayoutFaces::kChunkFaces);
+    if (to - from < kLeastSharedFaces) {
+      give(room, put(from, to, room));
+    } else {
+      const std::size_t split = from + (to - from) / 2;
+      float* later = room + kFaceFloats * (split - from);
+      float* laterEnd = later;
+      float* firstEnd = room;
+      worker.inParallel([&] { laterEnd = put(split, to, later); },
+                        [&] { firstEnd = put(from, split, room); });
+      give(room, firstEnd);
+      give(later, laterEnd);
+    }
+    from = to;
+  }
+}
+
+// The triangles that held faces make, counted in two halves as giveFaces makes them.
+std::int64_t countTriangles(const HeldFaces& faces, Worker& worker) {
+  if (faces.count < kLeastSharedFaces) return faces.triangles();
+  const std::size_t split = faces.count / 2;
+  std::int64_t later = 0;
+  std::int64_t first = 0;
+  worker.inParallel([&] { later = faces.triangles(split, faces.count); },
+                    [&] { first = faces.triangles(0, split); });
+  return first + later;
+}
+
 }  // namespace
 
 FixedLayoutFaces::FixedLayoutFaces(DxfScanner& dxf, const FaceIndex& index,
@@ -119,7 +165,7 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
     const int colorId = index_.colorIdOf(color);
     if (colorId < 0) return PassEnd{{}, lineCount_};
     return passOfHeldFaces(pass, surveyCorners_.facesOf(static_cast<std::size_t>(colorId)),
-                           onChunk);
+                           worker, onChunk);
   }
   if (plan_ == Plan::Sweeps) {
     // A color read in a sweep is given as read, also should the drawing change meanwhile.
@@ -128,7 +174,8 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
     }
     const int colorId = index_.colorIdOf(color);
     if (batch_ != nullptr && colorId >= 0 && batch_->holds(static_cast<std::size_t>(colorId))) {
-      return passOfHeldFaces(pass, batch_->facesOf(static_cast<std::size_t>(colorId)), onChunk);
+      return passOfHeldFaces(pass, batch_->facesOf(static_cast<std::size_t>(colorId)), worker,
+                             onChunk);
     }
     while (slot_ < colors_.size() && colors_[slot_] != color) ++slot_;
     if (pass == Pass::Index && colorId >= 0 && slot_ < colors_.size() && indexUsable()) {
@@ -140,12 +187,12 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
   return passInOrder(color, onChunk);
 }
 
-PassEnd FixedLayoutFaces::passOfHeldFaces(Pass pass, const HeldFaces& faces,
+PassEnd FixedLayoutFaces::passOfHeldFaces(Pass pass, const HeldFaces& faces, Worker& worker,
                                           const OnChunk& onChunk) {
   if (pass == Pass::Index) {
-    giveCount(faces.triangles(), onChunk);
+    giveCount(countTriangles(faces, worker), onChunk);
   } else {
-    giveFaces(faces, chunkRoom(), onChunk);
+    giveFaces(faces, chunkRoom(), worker, onChunk);
     if (faces.count != 0) carried_ = faces.at(faces.count - 1).record();
   }
   lineCount_ = index_.endLine();

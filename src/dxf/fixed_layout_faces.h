@@ -56,8 +56,10 @@ class FixedLayoutFaces : public FaceSource {
   // A pass read in its turn: both passes of a color read alike.
   PassEnd passInOrder(std::int32_t color, const OnChunk& onChunk);
   PassEnd passOfLargeColor(Pass pass, Worker& worker, const OnChunk& onChunk);
-  // The pass of a color whose faces are held in memory, which leaves its last face behind.
-  PassEnd passOfHeldFaces(Pass pass, const HeldFaces& faces, const OnChunk& onChunk);
+  // The pass of a color whose faces are held in memory, which leaves its last face behind; the
+  // faces are made triangles on two threads.
+  PassEnd passOfHeldFaces(Pass pass, const HeldFaces& faces, Worker& worker,
+                          const OnChunk& onChunk);
   DxfScanner* helper();
   // Room for the triangles of kChunkFaces faces, made once.
   float* chunkRoom();
