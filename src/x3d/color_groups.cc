@@ -1,6 +1,7 @@
 #include "x3d/color_groups.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -32,13 +33,26 @@ class SharedLines {
   void pointsStart() { deferred_.push_back({Deferred::kPointsStart, {}, 0}); }
   void tail(std::int32_t color) { deferred_.push_back({Deferred::kTail, {}, color}); }
 
-  // The index lines of `count` triangles, the first numbered `first`.
+  // The index lines of `count` triangles, the first numbered `first`. Every group's lines start
+  // alike: those of the first kSharedIndexTriangles triangles are made once, into a text that
+  // the groups take them from as they stand.
   void indexLines(std::int64_t first, std::int64_t count) {
-    write(static_cast<std::size_t>(count), kIndexLineChars, kIndexRound,
+    const std::int64_t end = first + count;
+    const std::int64_t shared = std::min(end, kSharedIndexTriangles);
+    if (first < shared) {
+      const char* text = sharedIndexText(shared);
+      const std::int64_t from = indexTextOffset(first);
+      deferred_.push_back({Deferred::kText,
+                           std::string_view(text + from, static_cast<std::size_t>(
+                                                             indexTextOffset(shared) - from)),
+                           0});
+      first = shared;
+    }
+    if (first == end) return;
+    write(static_cast<std::size_t>(end - first), kIndexLineChars, kIndexRound,
           [first](std::size_t from, std::size_t to, char* text, std::int32_t&) {
-            IndexLineCounter lines(first + static_cast<std::int64_t>(from));
-            for (std::size_t k = from; k != to; ++k) text = lines.next(text);
-            return text;
+            return indexLinesOf(first + static_cast<std::int64_t>(from),
+                                first + static_cast<std::int64_t>(to), text);
           });
   }
 
@@ -76,6 +90,45 @@ class SharedLines {
   }
 
  private:
+  // Triangles whose index lines are made once for all groups: some 3 MB of text.
+  static constexpr std::int64_t kSharedIndexTriangles = std::int64_t{1} << 17;
+
+  // The index lines of triangles `from` to `to` written at `text`; returns their end. Only
+  // their bytes are touched: the counter's room beyond a line is taken from the lines after it,
+  // and the last line is put together aside.
+  static char* indexLinesOf(std::int64_t from, std::int64_t to, char* text) {
+    if (from == to) return text;
+    IndexLineCounter lines(from);
+    for (std::int64_t k = from; k + 1 != to; ++k) text = lines.next(text);
+    char last[kIndexLineChars];
+    const auto length = static_cast<std::size_t>(lines.next(last) - last);
+    std::memcpy(text, last, length);
+    return text + length;
+  }
+
+  // The index text of every group, made up to triangle `triangles` (at most
+  // kSharedIndexTriangles), on two threads where that is long. It only grows, so that the text
+  // already handed out stays as it is.
+  const char* sharedIndexText(std::int64_t triangles) {
+    if (!indexText_) {
+      indexText_ = LargeBuffer<char>(static_cast<std::size_t>(indexTextOffset(kSharedIndexTriangles)));
+    }
+    char* text = indexText_.get();
+    const std::int64_t from = indexTriangles_;
+    if (triangles > from) {
+      if (triangles - from >= static_cast<std::int64_t>(2 * kLeastShared)) {
+        const std::int64_t split = from + (triangles - from) / 2;
+        worker_.inParallel(
+            [&] { indexLinesOf(split, triangles, text + indexTextOffset(split)); },
+            [&] { indexLinesOf(from, split, text + indexTextOffset(from)); });
+      } else {
+        indexLinesOf(from, triangles, text + indexTextOffset(from));
+      }
+      indexTriangles_ = triangles;
+    }
+    return text;
+  }
+
   // Text waiting for its turn.
   struct Deferred {
     enum Kind { kText, kHead, kPointsStart, kTail } kind;
@@ -132,6 +185,8 @@ class SharedLines {
   Worker& worker_;
   const DrawnPoints* drawn_;
   LargeBuffer<char> buffers_[2];
+  LargeBuffer<char> indexText_;
+  std::int64_t indexTriangles_ = 0;  // the triangles whose lines indexText_ holds
   std::size_t round_ = 0;
   std::vector<Deferred> deferred_;
   std::int32_t halfSizes_[2] = {0, 0};  // this thread's and the worker's

@@ -32,6 +32,15 @@ char* indexLine(char* out, std::int64_t& triangles) {
   return out + 5;
 }
 
+std::int64_t indexTextOffset(std::int64_t triangle) {
+  // Each line holds three numbers, two blanks and " -1\r\n"; every number below 3 triangle
+  // has one digit, those from 10 on one more, those from 100 on one more again, and so on.
+  const std::int64_t numbers = 3 * triangle;
+  std::int64_t digits = numbers;
+  for (std::int64_t power = 10; power < numbers; power *= 10) digits += numbers - power;
+  return digits + 7 * triangle;
+}
+
 IndexLineCounter::IndexLineCounter(std::int64_t first) {
   length_ =
       static_cast<std::size_t>(std::to_chars(digits_, digits_ + kDigits, 3 * first).ptr - digits_);

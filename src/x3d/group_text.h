@@ -24,6 +24,10 @@ void writeGroupTail(OutputBuffer& out, std::int32_t color);
 /// Writes "3k 3k+1 3k+2 -1" for triangle k = `triangles` and counts it. Returns the end.
 char* indexLine(char* out, std::int64_t& triangles);
 
+/// The length of the index lines of triangles 0 to `triangle` - 1, as indexLine writes them:
+/// where the line of `triangle` starts in the index text of a group.
+std::int64_t indexTextOffset(std::int64_t triangle);
+
 /// Writes the index lines of triangles 0, 1, 2 and so on, one per call, as indexLine does; the
 /// point numbers are counted in decimal text rather than converted one by one.
 class IndexLineCounter {

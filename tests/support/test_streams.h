@@ -92,13 +92,17 @@ class FailingSink : public ByteSink {
 
   bool write(const char* data, std::size_t size) override {
     ++writes;
+    if (refused) ++offeredAfterRefusal;
     std::size_t room = capacity_ - text.size();
     text.append(data, std::min(size, room));
+    refused = refused || size > room;
     return size <= room;
   }
 
   std::string text;
   int writes = 0;
+  bool refused = false;
+  int offeredAfterRefusal = 0;
 
  private:
   std::size_t capacity_;

@@ -277,7 +277,8 @@ TEST(ColorGroups, ASinkThatFailsStopsTheReadingAfterTheColorBeingWritten) {
     EXPECT_EQ(result.failure, Failure::WriteFailed);
     EXPECT_EQ(log.readThroughs, 2);
     EXPECT_FALSE(out.finish());
-    EXPECT_EQ(sink.writes, 1);  // nothing is offered once a block was refused
+    EXPECT_TRUE(sink.refused);
+    EXPECT_EQ(sink.offeredAfterRefusal, 0);  // nothing is offered once a block was refused
     EXPECT_EQ(sink.text.size(), capacity);
   }
 

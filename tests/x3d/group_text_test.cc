@@ -12,15 +12,19 @@
 namespace facetor {
 namespace {
 
-// The counted lines are indexLine's, also where the numbers gain a digit (9, 99, ... 999999).
+// The counted lines are indexLine's, also where the numbers gain a digit (9, 99, ... 999999),
+// and each starts where indexTextOffset says.
 TEST(GroupText, CountedIndexLinesAreIndexLines) {
   IndexLineCounter counter;
   std::int64_t triangles = 0;
+  std::int64_t offset = 0;
   char counted[kIndexLineChars];
   char converted[kIndexLineChars];
   for (int k = 0; k < 400'000; ++k) {
+    ASSERT_EQ(indexTextOffset(k), offset) << "triangle " << k;
     std::string expected(converted, indexLine(converted, triangles));
     ASSERT_EQ(std::string(counted, counter.next(counted)), expected) << "triangle " << k;
+    offset += static_cast<std::int64_t>(expected.size());
   }
 }
 
