@@ -1,12 +1,14 @@
 #include "x3d/color_groups.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "memory/large_pages.h"
+#include "parallel/work_share.h"
 #include "parallel/worker.h"
 #include "x3d/group_text.h"
 
@@ -14,12 +16,11 @@ namespace facetor {
 namespace {
 
 // Writes the groups' long runs of lines on two threads: in rounds, this thread writes the
-// first half of a round's lines straight into the document while the worker writes the other
-// half into a buffer of its own. What follows the worker's text, the worker's text included,
-// waits until this thread's next share of lines, or the end, so that it goes into the document
-// while the worker writes again. (This thread also hands the document to its sink; with the
-// 2 MiB output buffer that is a few system calls a round, and halves keep the two threads
-// busiest.)
+// first part of a round's lines straight into the document while the worker writes the rest
+// into a buffer of its own. What follows the worker's text, the worker's text included, waits
+// until this thread's next share of lines, or the end, so that it goes into the document while
+// the worker writes again. This thread also hands the document to its sink, so the parts are
+// as each thread's speed in the rounds before tells (a WorkShare), not halves.
 class SharedLines {
  public:
   SharedLines(OutputBuffer& out, Worker& worker, const DrawnPoints* drawn)
@@ -49,7 +50,7 @@ class SharedLines {
       first = shared;
     }
     if (first == end) return;
-    write(static_cast<std::size_t>(end - first), kIndexLineChars, kIndexRound,
+    write(static_cast<std::size_t>(end - first), kIndexLineChars, kIndexRound, indexShare_,
           [first](std::size_t from, std::size_t to, char* text, std::int32_t&) {
             return indexLinesOf(first + static_cast<std::int64_t>(from),
                                 first + static_cast<std::int64_t>(to), text);
@@ -58,7 +59,7 @@ class SharedLines {
 
   // The point lines of `count` triangles at `triangles`.
   void points(const float* triangles, std::int64_t count) {
-    write(static_cast<std::size_t>(count), kTriangleChars, kPointRound,
+    write(static_cast<std::size_t>(count), kTriangleChars, kPointRound, pointShare_,
           [this, triangles](std::size_t from, std::size_t to, char* text, std::int32_t& halfSize) {
             return pointLines(text, triangles + TriangleChunk::kFloats * from, to - from, halfSize,
                               drawn_);
@@ -136,24 +137,25 @@ class SharedLines {
     std::int32_t color;
   };
 
-  // Triangles a round takes, of index lines and of point lines; half of them are this
-  // thread's.
+  // Triangles a round takes, of index lines and of point lines.
   static constexpr std::size_t kIndexRound = 9216;
   static constexpr std::size_t kPointRound = 6144;
-  // Room for the worker's text of any round: the later half of its lines.
+  // Room for the worker's text of any round, up to all its lines (only the part written is
+  // ever touched).
   static constexpr std::size_t kBufferChars =
-      std::max((kIndexRound - kIndexRound / 2) * kIndexLineChars,
-               (kPointRound - kPointRound / 2) * kTriangleChars);
+      std::max(kIndexRound * kIndexLineChars, kPointRound * kTriangleChars);
   // Below this many a second thread costs more than it saves.
   static constexpr std::size_t kLeastShared = 512;
   // Triangles whose lines are put into the document at a time.
   static constexpr std::size_t kPiece = 256;
 
-  // Writes the text of `count` triangles in rounds of `round`, format(from, to, text, halfSize)
-  // writing that of triangles `from` to `to` (at most `chars` a triangle) at `text` and
-  // returning its end.
+  // Writes the text of `count` triangles in rounds of `round` split as `share` tells,
+  // format(from, to, text, halfSize) writing that of triangles `from` to `to` (at most `chars`
+  // a triangle) at `text` and returning its end.
   template <class Format>
-  void write(std::size_t count, std::size_t chars, std::size_t round, Format&& format) {
+  void write(std::size_t count, std::size_t chars, std::size_t round, WorkShare& share,
+             Format&& format) {
+    using Clock = std::chrono::steady_clock;
     auto writeHere = [&](std::size_t from, std::size_t to) {
       finish();
       for (std::size_t piece = from; piece != to;) {
@@ -165,14 +167,26 @@ class SharedLines {
     std::size_t begin = 0;
     while (count - begin >= 2 * kLeastShared) {
       const std::size_t end = begin + std::min(count - begin, round);
-      const std::size_t split = begin + (end - begin) / 2;
+      const std::size_t split = begin + share.mine(end - begin);
       // The buffer of the round before holds text still deferred.
       LargeBuffer<char>& buffer = buffers_[round_++ % 2];
       // Room for the longest lines, of which only the part written is ever touched.
       if (!buffer) buffer = LargeBuffer<char>(kBufferChars);
       char* text = buffer.get();
-      worker_.inParallel([&] { text = format(split, end, text, halfSizes_[1]); },
-                         [&] { writeHere(begin, split); });
+      Clock::duration theirTime{};
+      Clock::duration mineTime{};
+      worker_.inParallel(
+          [&] {
+            const Clock::time_point start = Clock::now();
+            text = format(split, end, text, halfSizes_[1]);
+            theirTime = Clock::now() - start;
+          },
+          [&] {
+            const Clock::time_point start = Clock::now();
+            writeHere(begin, split);
+            mineTime = Clock::now() - start;
+          });
+      share.learn(split - begin, mineTime, end - split, theirTime);
       deferred_.push_back(
           {Deferred::kText,
            std::string_view(buffer.get(), static_cast<std::size_t>(text - buffer.get())), 0});
@@ -185,6 +199,8 @@ class SharedLines {
   Worker& worker_;
   const DrawnPoints* drawn_;
   LargeBuffer<char> buffers_[2];
+  WorkShare indexShare_;
+  WorkShare pointShare_;
   LargeBuffer<char> indexText_;
   std::int64_t indexTriangles_ = 0;  // the triangles whose lines indexText_ holds
   std::size_t round_ = 0;
