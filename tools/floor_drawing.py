@@ -34,7 +34,7 @@ def corner(rng):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     rng = random.Random(20261213)
     doc = ezdxf.new("R2018")
