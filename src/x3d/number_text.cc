@@ -171,8 +171,11 @@ bool formatPlacesQuickly(char*& out, double value) {
   constexpr std::uint64_t kPower = kPowers[Decimals];
   const double scaled = std::fabs(value) * static_cast<double>(kPower);
   if (!(scaled < 0x1p43)) return false;
-  auto units = static_cast<std::uint64_t>(scaled);
-  const double rest = scaled - static_cast<double>(units);
+  // Through signed integers, which x86 converts in one instruction each way (below 2^43 both
+  // hold the value).
+  const auto whole = static_cast<std::int64_t>(scaled);
+  const double rest = scaled - static_cast<double>(whole);
+  auto units = static_cast<std::uint64_t>(whole);
   if (!(std::fabs(rest - 0.5) > 0x1p-8)) return false;
   units += rest > 0.5 ? 1 : 0;
   char* p = out;
