@@ -45,11 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   facetor::AnyLayoutResult read =
       facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces);
   const bool binary = bytes.starts_with(facetor::kBinaryDxfSentinel);
-  {
-    // Read again in two parts, the later one from the first face after the middle: the same.
+  // Read again in two parts, the later one from the first face after the middle, and in
+  // three, the last from the first face after three quarters: the same.
+  for (const std::int64_t takeOver : {std::int64_t{-1}, static_cast<std::int64_t>(size / 4 * 3)}) {
     facetor::TrianglesByColor parts;
-    facetor::AnyLayoutResult split = facetor::readAnyLayout(
-        std::make_unique<MemorySource>(bytes), parts, static_cast<std::int64_t>(size / 2));
+    facetor::AnyLayoutResult split =
+        facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), parts,
+                               static_cast<std::int64_t>(size / 2), takeOver);
     FACETOR_FUZZ_CHECK(split.failure == read.failure && split.line == read.line &&
                        split.count == read.count && split.byteOffset == read.byteOffset);
     FACETOR_FUZZ_CHECK(split.contents.entities() == read.contents.entities());

@@ -1,6 +1,7 @@
 #include "dxf/any_layout_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -39,12 +40,13 @@ bool isFace(std::string_view name) { return name == "3DFACE"; }
 class AnyLayoutReader final : public FaceSink {
  public:
   AnyLayoutReader(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                  std::int64_t splitFrom)
+                  std::int64_t splitFrom, std::int64_t takeOverFrom = -1)
       : pairs_(std::move(source)),
         faces_(faces),
         precision_(faces.origin.relative ? CornerPrecision::Double : CornerPrecision::Single),
         blocks_(layers_),
-        splitFrom_(splitFrom) {}
+        splitFrom_(splitFrom),
+        takeOverFrom_(takeOverFrom) {}
 
   AnyLayoutResult read();
 
@@ -93,8 +95,22 @@ class AnyLayoutReader final : public FaceSink {
   bool splitDue() const {
     return inEntities_ && (!faces_.origin.relative || faces_.origin.anchored);
   }
+  // A part of the drawing read by a reader of its own, to be joined where this reader arrives
+  // at its start.
+  struct LaterPart {
+    std::unique_ptr<TrianglesByColor> faces;
+    std::unique_ptr<AnyLayoutReader> reader;
+    std::int64_t start = -1;
+    std::int64_t descriptions = 0;  // this reader's layer descriptions when the part began
+  };
+  // The part from the first face at or after byte `from`, ready to be read; none where that
+  // face does not lie after byte `after` or the drawing cannot be read again.
+  std::unique_ptr<LaterPart> laterPartFrom(std::int64_t from, std::int64_t after);
   // The rest of the drawing, read in two parts on two threads where it can be.
   Stop readOnTwoThreads();
+  // Once this reader has come to the later part while that is still being read: the back half
+  // of what it has left, read here as a part of its own, where the later part is told to stop.
+  std::unique_ptr<LaterPart> takeOver(LaterPart& later, const std::optional<SourceStamp>& stamp);
   // Reads the later part, as the reader of its own, from the code-0 pair it stands at.
   void readLaterPart();
   // Takes the later part `later` read from where this reader stopped; false, with nothing
@@ -131,13 +147,19 @@ class AnyLayoutReader final : public FaceSink {
 
   // Reading on two threads.
   std::int64_t splitFrom_;
-  bool splitWanted_ = true;   // until the entities begin and the split is tried
-  bool inEntities_ = false;   // in the ENTITIES section
-  std::int64_t stopAt_ = -1;  // where readPairs() stops, when not negative
+  bool splitWanted_ = true;    // until the entities begin and the split is tried
+  bool inEntities_ = false;    // in the ENTITIES section
+  std::int64_t stopAt_ = -1;   // where readPairs() stops, when not negative
+  std::int64_t takeOverFrom_;  // where a part taken over starts, when not negative
   // As the later part: where it stops, its lines up to there, and whether it failed.
   std::int64_t partEnd_ = -1;
   std::int32_t partLines_ = 0;
   bool partFailed_ = false;
+  // As the later part, read on another thread: how far it has read, the entity at or after
+  // which it is to stop, and whether it is done.
+  std::atomic<std::int64_t> partProgress_{0};
+  std::atomic<std::int64_t> partStop_{std::numeric_limits<std::int64_t>::max()};
+  std::atomic<bool> partDone_{false};
 };
 
 // The entity types that the later part of a drawing reads on its own: faces, and the entities
@@ -388,6 +410,8 @@ void AnyLayoutReader::readLaterPart() {
       // Everything before this pair is read.
       partEnd_ = pairs_.pairOffset();
       partLines_ = pairs_.count() - 2;
+      partProgress_.store(partEnd_, std::memory_order_relaxed);
+      if (partEnd_ >= partStop_.load(std::memory_order_relaxed)) return;
       if (!readAlone(kindOf(pairs_.text()), pairs_.text())) return;
       startEntity(entity_);
       continue;
@@ -400,6 +424,42 @@ void AnyLayoutReader::readLaterPart() {
   }
 }
 
+std::unique_ptr<AnyLayoutReader::LaterPart> AnyLayoutReader::laterPartFrom(std::int64_t from,
+                                                                           std::int64_t after) {
+  std::unique_ptr<ByteSource> source = pairs_.reopen();
+  if (source == nullptr) return nullptr;
+  const std::int64_t start = splitPoint(*source, from, isFace);
+  if (start < 0 || start <= after) return nullptr;
+  source->rewind();
+  auto part = std::make_unique<LaterPart>();
+  part->faces = std::make_unique<TrianglesByColor>();
+  part->faces->origin = faces_.origin;
+  part->reader = std::make_unique<AnyLayoutReader>(std::move(source), *part->faces, -1);
+  if (!part->reader->pairs_.seekText(start, 0)) return nullptr;
+  part->reader->layers_ = layers_;
+  part->reader->partEnd_ = start;
+  part->start = start;
+  part->descriptions = layers_.descriptions();
+  return part;
+}
+
+std::unique_ptr<AnyLayoutReader::LaterPart> AnyLayoutReader::takeOver(
+    LaterPart& later, const std::optional<SourceStamp>& stamp) {
+  AnyLayoutReader& reader = *later.reader;
+  const std::int64_t progress =
+      std::max(later.start, reader.partProgress_.load(std::memory_order_relaxed));
+  std::int64_t from = takeOverFrom_;
+  if (from < 0) {
+    if (reader.partDone_.load(std::memory_order_acquire) || !stamp) return nullptr;
+    const std::int64_t left = stamp->size - progress;
+    if (left < kLeastLaterPartBytes) return nullptr;
+    from = progress + left / 2;
+  }
+  std::unique_ptr<LaterPart> part = laterPartFrom(from, progress);
+  if (part != nullptr) reader.partStop_.store(part->start, std::memory_order_relaxed);
+  return part;
+}
+
 AnyLayoutReader::Stop AnyLayoutReader::readOnTwoThreads() {
   splitWanted_ = false;
   const std::optional<SourceStamp> stamp = pairs_.stamp();
@@ -408,27 +468,36 @@ AnyLayoutReader::Stop AnyLayoutReader::readOnTwoThreads() {
     const std::int64_t rest = stamp->size - pairs_.pairOffset();
     from = rest >= kLeastLaterPartBytes ? pairs_.pairOffset() + rest / 2 : -1;
   }
-  std::unique_ptr<ByteSource> source = from >= 0 ? pairs_.reopen() : nullptr;
-  const std::int64_t start = source != nullptr ? splitPoint(*source, from, isFace) : -1;
-  if (start < 0 || start <= pairs_.pairOffset()) return startDueEntity() ? Stop::End : readPairs();
-  source->rewind();
+  std::unique_ptr<LaterPart> later = from >= 0 ? laterPartFrom(from, pairs_.pairOffset()) : nullptr;
+  if (later == nullptr) return startDueEntity() ? Stop::End : readPairs();
 
-  auto laterFaces = std::make_unique<TrianglesByColor>();
-  laterFaces->origin = faces_.origin;
-  AnyLayoutReader later(std::move(source), *laterFaces, -1);
-  if (!later.pairs_.seekText(start, 0)) return startDueEntity() ? Stop::End : readPairs();
-  later.layers_ = layers_;
-  later.partEnd_ = start;
-  const std::int64_t descriptions = layers_.descriptions();
-
+  // The parts in drawing order: the later part, and the one this reader may take over from it.
+  std::unique_ptr<LaterPart> parts[2] = {std::move(later), nullptr};
   Stop stop = Stop::End;
-  stopAt_ = start;
-  inParallel([&] { later.readLaterPart(); },
-             [&] { stop = startDueEntity() ? Stop::End : readPairs(); });
-  stopAt_ = -1;
-  if (stop != Stop::AtSplit) return stop;
-  if (!join(later, std::move(laterFaces), start, descriptions, stamp)) {
-    return startDueEntity() ? Stop::End : readPairs();
+  stopAt_ = parts[0]->start;
+  inParallel(
+      [&] {
+        parts[0]->reader->readLaterPart();
+        parts[0]->reader->partDone_.store(true, std::memory_order_release);
+      },
+      [&] {
+        stop = startDueEntity() ? Stop::End : readPairs();
+        if (stop != Stop::AtSplit) return;
+        parts[1] = takeOver(*parts[0], stamp);
+        if (parts[1] != nullptr) parts[1]->reader->readLaterPart();
+      });
+  for (std::unique_ptr<LaterPart>& part : parts) {
+    if (part == nullptr) break;
+    // After the part before, the entities up to this one, should that have stopped short of it.
+    if (part != parts[0]) {
+      stopAt_ = part->start;
+      stop = readPairs();
+    }
+    stopAt_ = -1;
+    if (stop != Stop::AtSplit) return stop;
+    if (!join(*part->reader, std::move(part->faces), part->start, part->descriptions, stamp)) {
+      return startDueEntity() ? Stop::End : readPairs();
+    }
   }
   return readPairs();
 }
@@ -473,8 +542,8 @@ AnyLayoutResult AnyLayoutReader::read() {
 }  // namespace
 
 AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                              std::int64_t splitFrom) {
-  AnyLayoutReader reader(std::move(source), faces, splitFrom);
+                              std::int64_t splitFrom, std::int64_t takeOverFrom) {
+  AnyLayoutReader reader(std::move(source), faces, splitFrom, takeOverFrom);
   return reader.read();
 }
 

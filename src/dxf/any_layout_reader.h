@@ -83,9 +83,13 @@ struct AnyLayoutResult : Result {
 /// then takes the later part's triangles and goes on after it. The outcome is the same as in
 /// one piece: where the parts do not meet as they should, this one reads on itself. With
 /// `splitFrom` negative the reader chooses, halfway through the rest of the drawing where its
-/// entities start, when that rest is at least kLeastLaterPartBytes.
+/// entities start, when that rest is at least kLeastLaterPartBytes. Should this reader arrive at
+/// the later part while that is still being read with at least kLeastLaterPartBytes left, it
+/// reads the back half of what is left, from the first 3DFACE there, as a part of its own, and
+/// the later part stops where that starts (with `takeOverFrom` not negative: always, from the
+/// first 3DFACE after that byte); the parts join in order as before.
 AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                              std::int64_t splitFrom = -1);
+                              std::int64_t splitFrom = -1, std::int64_t takeOverFrom = -1);
 
 /// A drawing whose entities take fewer bytes is read on one thread.
 inline constexpr std::int64_t kLeastLaterPartBytes = std::int64_t{1} << 21;

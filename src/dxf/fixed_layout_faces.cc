@@ -164,8 +164,8 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
   if (plan_ == Plan::SurveyCorners) {
     const int colorId = index_.colorIdOf(color);
     if (colorId < 0) return PassEnd{{}, lineCount_};
-    return passOfHeldFaces(pass, surveyCorners_.facesOf(static_cast<std::size_t>(colorId)),
-                           worker, onChunk);
+    return passOfHeldFaces(pass, surveyCorners_.facesOf(static_cast<std::size_t>(colorId)), worker,
+                           onChunk);
   }
   if (plan_ == Plan::Sweeps) {
     // A color read in a sweep is given as read, also should the drawing change meanwhile.

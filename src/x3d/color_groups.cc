@@ -43,10 +43,10 @@ class SharedLines {
     if (first < shared) {
       const char* text = sharedIndexText(shared);
       const std::int64_t from = indexTextOffset(first);
-      deferred_.push_back({Deferred::kText,
-                           std::string_view(text + from, static_cast<std::size_t>(
-                                                             indexTextOffset(shared) - from)),
-                           0});
+      deferred_.push_back(
+          {Deferred::kText,
+           std::string_view(text + from, static_cast<std::size_t>(indexTextOffset(shared) - from)),
+           0});
       first = shared;
     }
     if (first == end) return;
@@ -112,16 +112,16 @@ class SharedLines {
   // already handed out stays as it is.
   const char* sharedIndexText(std::int64_t triangles) {
     if (!indexText_) {
-      indexText_ = LargeBuffer<char>(static_cast<std::size_t>(indexTextOffset(kSharedIndexTriangles)));
+      indexText_ =
+          LargeBuffer<char>(static_cast<std::size_t>(indexTextOffset(kSharedIndexTriangles)));
     }
     char* text = indexText_.get();
     const std::int64_t from = indexTriangles_;
     if (triangles > from) {
       if (triangles - from >= static_cast<std::int64_t>(2 * kLeastShared)) {
         const std::int64_t split = from + (triangles - from) / 2;
-        worker_.inParallel(
-            [&] { indexLinesOf(split, triangles, text + indexTextOffset(split)); },
-            [&] { indexLinesOf(from, split, text + indexTextOffset(from)); });
+        worker_.inParallel([&] { indexLinesOf(split, triangles, text + indexTextOffset(split)); },
+                           [&] { indexLinesOf(from, split, text + indexTextOffset(from)); });
       } else {
         indexLinesOf(from, triangles, text + indexTextOffset(from));
       }

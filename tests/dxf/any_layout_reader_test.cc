@@ -792,6 +792,7 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
   testing::TempDir dir;
   const std::string file = dir.file("split.dxf");
   int joined = 0;
+  int joinedThree = 0;
   for (int drawing = 0; drawing < 120; ++drawing) {
     const std::string text = randomEntityDrawing(random);
     for (const bool relative : {false, true}) {
@@ -802,8 +803,13 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
       const std::string expected = summaryOf(one, whole);
       for (int split = 0; split < 4; ++split) {
         const auto from = static_cast<std::int64_t>(random() % text.size());
-        SCOPED_TRACE(::testing::Message() << "drawing " << drawing << " split from " << from
-                                        << (relative ? ", relative" : ""));
+        // Every other reading also takes over the back of the later part, from a byte after
+        // the split.
+        const std::int64_t takeOver =
+            split % 2 == 1 ? from + static_cast<std::int64_t>(random() % (text.size() - from)) : -1;
+        SCOPED_TRACE(::testing::Message()
+                     << "drawing " << drawing << " split from " << from << " taken over from "
+                     << takeOver << (relative ? ", relative" : ""));
         TrianglesByColor parts;
         parts.origin.relative = relative;
         // A file's second reader opens it again by its path.
@@ -814,15 +820,18 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
         } else {
           source = std::make_unique<MemorySource>(text);
         }
-        const AnyLayoutResult two = readAnyLayout(std::move(source), parts, from);
+        const AnyLayoutResult two = readAnyLayout(std::move(source), parts, from, takeOver);
         EXPECT_EQ(summaryOf(two, parts), expected);
         EXPECT_EQ(parts.origin.at, whole.origin.at);
-        joined += static_cast<int>(parts.appendedParts());
+        joined += static_cast<int>(parts.appendedParts() != 0);
+        joinedThree += static_cast<int>(parts.appendedParts() == 2);
       }
     }
   }
-  // Most splits start at a face that the reading in one piece reaches as a pair.
+  // Most splits start at a face that the reading in one piece reaches as a pair, and many
+  // parts taken over join too.
   EXPECT_GT(joined, 500);
+  EXPECT_GT(joinedThree, 100);
 }
 
 }  // namespace

@@ -29,9 +29,11 @@ TEST(WorkShare, MovesTowardsTheSplitWhereBothFinishTogether) {
   share.learn(100, milliseconds(5), 100, milliseconds(-1));
   EXPECT_EQ(share.share(), before);
 
-  for (int round = 0; round < 20; ++round) share.learn(1, milliseconds(1000), 1000, milliseconds(1));
+  for (int round = 0; round < 20; ++round)
+    share.learn(1, milliseconds(1000), 1000, milliseconds(1));
   EXPECT_EQ(share.share(), WorkShare::kLeast);
-  for (int round = 0; round < 20; ++round) share.learn(1000, milliseconds(1), 1, milliseconds(1000));
+  for (int round = 0; round < 20; ++round)
+    share.learn(1000, milliseconds(1), 1, milliseconds(1000));
   EXPECT_EQ(share.share(), WorkShare::kMost);
   EXPECT_EQ(share.mine(8), 7u);
 }
