@@ -62,6 +62,8 @@ TEST(ConversionTest, BothReadersWriteTheSameDocument) {
       {"one face", {.faces = 1, .colors = 1, .seed = 9}},
       // Groups large enough to be written on two threads by both writers.
       {"2 colors, 20000 faces", {.faces = 20000, .colors = 2, .seed = 3}},
+      // Enough triangles for the box of the scene as drawn to be measured on two threads.
+      {"3 colors, 50000 faces", {.faces = 50000, .colors = 3, .seed = 11}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
