@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dxf/byte_source.h"
+#include "dxf/face_index.h"
 #include "dxf/line_reader.h"
 #include "dxf/scanner.h"
 #include "dxf/survey.h"
@@ -105,6 +106,45 @@ void surveyAndScan(std::string_view bytes) {
   dxf.close();  // the source points into this input
 }
 
+// The survey with an index in one piece, and on two threads split from the middle, also with
+// the back of the later part taken over from three quarters: the same finding, index and
+// corners kept.
+void surveyInParts(std::string_view bytes) {
+  struct Finding {
+    SurveyResult result;
+    bool usable = false;
+    bool keepsCorners = false;
+    std::int64_t faces = 0;
+  };
+  auto survey = [&](std::int64_t splitFrom, std::int64_t takeOverFrom) {
+    DxfScanner dxf;
+    dxf.open(std::make_unique<MemorySource>(bytes));
+    facetor::FaceIndex index(std::size_t{1} << 16);
+    Finding finding;
+    finding.result = splitFrom < 0
+                         ? facetor::surveyColors(dxf, &index)
+                         : facetor::surveyColorsOnTwoThreads(dxf, &index, splitFrom, takeOverFrom);
+    finding.usable = index.usable();
+    finding.keepsCorners = index.keepsCorners();
+    index.forEach([&](std::size_t, std::int64_t, std::int32_t) {
+      ++finding.faces;
+      return true;
+    });
+    return finding;
+  };
+  const Finding alone = survey(-1, -1);
+  const auto half = static_cast<std::int64_t>(bytes.size() / 2);
+  for (const std::int64_t takeOverFrom : {std::int64_t{-1}, half + half / 2}) {
+    const Finding parts = survey(half, takeOverFrom);
+    FACETOR_FUZZ_CHECK(parts.result.failure == alone.result.failure &&
+                       parts.result.number == alone.result.number &&
+                       parts.result.line == alone.result.line);
+    FACETOR_FUZZ_CHECK(parts.result.colors == alone.result.colors);
+    FACETOR_FUZZ_CHECK(parts.usable == alone.usable && parts.faces == alone.faces);
+    FACETOR_FUZZ_CHECK(parts.keepsCorners == alone.keepsCorners);
+  }
+}
+
 // The lines of `bytes` as a reader must deliver them: split at LF, one CR before it dropped,
 // `maxKept` characters kept; a last line without LF counts when it has any character.
 std::vector<std::string_view> expectedLines(std::string_view bytes, std::size_t maxKept) {
@@ -148,6 +188,7 @@ void readLinesInSmallBlocks(std::string_view bytes, unsigned selector) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   surveyAndScan(bytes);
+  surveyInParts(bytes);
   readLinesInSmallBlocks(bytes, size == 0 ? 0u : data[size - 1]);
   return 0;
 }

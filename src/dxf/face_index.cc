@@ -70,11 +70,20 @@ void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_
     return building_;
   });
   if (!cornersKept_) return;
-  if (!laterCorners_.empty() || !later.laterCorners_.empty()) {
+  if (!later.laterCorners_.empty()) {
     dropCorners();
     return;
   }
-  laterCorners_ = std::move(later.corners_);
+  if (laterCorners_.empty()) {
+    laterCorners_ = std::move(later.corners_);
+    return;
+  }
+  // A part after the later one: its corners follow theirs, within the room those took.
+  if (laterCorners_.capacity() - laterCorners_.size() < later.corners_.size()) {
+    dropCorners();
+    return;
+  }
+  laterCorners_.insert(laterCorners_.end(), later.corners_.begin(), later.corners_.end());
 }
 
 void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,

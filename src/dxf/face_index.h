@@ -68,7 +68,9 @@ class FaceIndex {
   /// Adds the faces of `later`, the index being built of the drawing's later part by a scan
   /// that counted its lines from line `lines` on, whose colors have the color ids
   /// `colorId` here; with their corners while both keep them, which are taken over as they lie
-  /// rather than copied. Once this index holds another's corners it takes no more.
+  /// rather than copied; those of a further part are copied after them, where they fit the room
+  /// the first part's corners took (else the corners are given up). Once this index holds
+  /// another's corners it takes no more of its own.
   void append(FaceIndex& later, const std::size_t* colorId, std::int32_t lines);
   /// True while corners are kept; after finish(), true when those of every face are.
   bool keepsCorners() const { return cornersKept_; }

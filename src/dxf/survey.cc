@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -26,11 +27,13 @@ class SurveyScan {
   SurveyScan(DxfScanner& dxf, FaceIndex* index)
       : dxf_(dxf), index_(index), measuring_(dxf.origin().relative) {}
 
-  // Scans to the end, or to a failure; with `stopAt`, stops instead where the next pair would
-  // start at byte stopAt with no face's corners still to be checked.
+  // Scans to the end, or to a failure; with `stopAt`, or once told by stopAt() from another
+  // thread, stops instead where the next pair would start at that byte with no face's corners
+  // still to be checked.
   Outcome run(std::int64_t stopAt = -1) {
     for (;;) {
-      if (stopAt >= 0 && cornerPair_ == kCornerPairs && dxf_.position() == stopAt) {
+      const std::int64_t stop = stopAt >= 0 ? stopAt : stop_.load(std::memory_order_relaxed);
+      if (stop >= 0 && cornerPair_ == kCornerPairs && dxf_.position() == stop) {
         return Outcome::Stopped;
       }
       const EntityScan scan = cornerPair_ < kCornerPairs && readsCorners()
@@ -44,6 +47,7 @@ class SurveyScan {
       }
       if (scan == EntityScan::FaceStart) {
         faceSeen_ = true;
+        progress_.store(dxf_.position(), std::memory_order_relaxed);
         if (!dxf_.readFaceHeader(header_)) return fail(Failure::WrongColorCode, dxf_.groupCode());
         const std::int32_t color = header_.color;
         if (color > 255) return fail(Failure::ColorAbove255, color);
@@ -70,6 +74,11 @@ class SurveyScan {
       }
     }
   }
+
+  // Tells the scan, running on another thread, where to stop as run(stopAt) would.
+  void stopAt(std::int64_t position) { stop_.store(position, std::memory_order_relaxed); }
+  // About where the scan, running on another thread, has got: the last face it met.
+  std::int64_t progress() const { return progress_.load(std::memory_order_relaxed); }
 
   const Result& failure() const { return failure_; }
   // The box of the corner values read as numbers, when measuring.
@@ -139,6 +148,8 @@ class SurveyScan {
   FaceCorners corners_{};
   Result failure_;
   std::int32_t endLine_ = 0;
+  std::atomic<std::int64_t> stop_{-1};
+  std::atomic<std::int64_t> progress_{0};
 };
 
 // A failed survey: no colors, and no index either.
@@ -173,47 +184,64 @@ bool isEntityName(std::string_view name) {
          (name.size() >= 2 && name[0] >= '0' && name[0] <= '9' && isLetter(name[1]));
 }
 
-// The later part of a survey, on a scanner of its own from byte `start` on, its lines counted
+// A later part of a survey, on a scanner of its own from byte `start` on, its lines counted
 // from there.
 struct LaterPart {
+  std::int64_t start = -1;
   std::unique_ptr<DxfScanner> dxf;
   std::unique_ptr<FaceIndex> index;
   std::unique_ptr<SurveyScan> scan;
   SurveyScan::Outcome outcome = SurveyScan::Outcome::Failed;
+  std::atomic<bool> done{false};  // read on another thread, and done
 };
 
-// Joins the later part to the earlier one, which stopped where it starts, at line `lines`.
-// False when only a scan of the whole drawing in one piece can tell the finding: the colors of
-// both parts together are more than a drawing may use, or the lines more than are counted.
+// Joins the later parts to the earlier one, which stopped where the first starts: the first
+// part alone, or, where it stopped exactly where the `third` starts, both. False when only a
+// scan of the whole drawing in one piece can tell the finding: the colors of the parts together
+// are more than a drawing may use, or the lines more than are counted.
 bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& later,
-          SurveyResult& survey) {
-  const std::int32_t lines = dxf.lineNo();
-  const std::int64_t endLine = std::int64_t{lines} + (later.outcome == SurveyScan::Outcome::Failed
-                                                          ? later.scan->failure().line
-                                                          : later.scan->endLine());
-  if (endLine >= std::numeric_limits<std::int32_t>::max()) return false;
+          LaterPart* third, SurveyResult& survey) {
+  LaterPart* parts[2] = {&later, third};
+  const std::size_t count =
+      third != nullptr && later.outcome == SurveyScan::Outcome::Stopped ? 2 : 1;
+  if (parts[count - 1]->outcome == SurveyScan::Outcome::Stopped) return false;
   std::vector<std::int32_t>& colors = earlier.colors();
-  std::array<std::size_t, kMaxColors> colorId{};
-  const std::vector<std::int32_t>& laterColors = later.scan->colors();
-  for (std::size_t i = 0; i < laterColors.size(); ++i) {
-    auto known = std::find(colors.begin(), colors.end(), laterColors[i]);
-    if (known == colors.end()) {
-      if (colors.size() == kMaxColors) return false;
-      known = colors.insert(colors.end(), laterColors[i]);
+  std::array<std::size_t, kMaxColors> colorIds[2]{};
+  std::int64_t lines[2] = {dxf.lineNo(), 0};  // where each part's lines start
+  for (std::size_t p = 0; p < count; ++p) {
+    const LaterPart& part = *parts[p];
+    if (p + 1 < count) lines[p + 1] = lines[p] + part.dxf->lineNo();
+    const std::vector<std::int32_t>& partColors = part.scan->colors();
+    for (std::size_t i = 0; i < partColors.size(); ++i) {
+      auto known = std::find(colors.begin(), colors.end(), partColors[i]);
+      if (known == colors.end()) {
+        if (colors.size() == kMaxColors) return false;
+        known = colors.insert(colors.end(), partColors[i]);
+      }
+      colorIds[p][i] = static_cast<std::size_t>(known - colors.begin());
     }
-    colorId[i] = static_cast<std::size_t>(known - colors.begin());
   }
-  if (later.outcome == SurveyScan::Outcome::Failed) {
-    Result failure = later.scan->failure();
+  const LaterPart& last = *parts[count - 1];
+  const std::int64_t endLine =
+      lines[count - 1] + (last.outcome == SurveyScan::Outcome::Failed ? last.scan->failure().line
+                                                                      : last.scan->endLine());
+  if (endLine >= std::numeric_limits<std::int32_t>::max()) return false;
+  if (last.outcome == SurveyScan::Outcome::Failed) {
+    Result failure = last.scan->failure();
     failure.line = static_cast<std::int32_t>(endLine);
     survey = failed(failure, index);
     return true;
   }
-  if (index != nullptr) index->append(*later.index, colorId.data(), lines);
   CornerBox box = earlier.box();
-  box.merge(later.scan->box());
-  survey = ended(dxf, index, std::move(colors), earlier.faceSeen() || later.scan->faceSeen(),
-                 static_cast<std::int32_t>(endLine), box);
+  bool faceSeen = earlier.faceSeen();
+  for (std::size_t p = 0; p < count; ++p) {
+    if (index != nullptr) {
+      index->append(*parts[p]->index, colorIds[p].data(), static_cast<std::int32_t>(lines[p]));
+    }
+    box.merge(parts[p]->scan->box());
+    faceSeen = faceSeen || parts[p]->scan->faceSeen();
+  }
+  survey = ended(dxf, index, std::move(colors), faceSeen, static_cast<std::int32_t>(endLine), box);
   return true;
 }
 
@@ -242,37 +270,84 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
   return ended(dxf, index, std::move(scan.colors()), scan.faceSeen(), scan.endLine(), scan.box());
 }
 
-SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::int64_t splitFrom) {
+namespace {
+
+// A later part from byte `start` of the drawing `source` holds, measured as `dxf` measures,
+// keeping its corners while `index` does; none where the source cannot be read from there.
+std::unique_ptr<LaterPart> laterPart(DxfScanner& dxf, std::unique_ptr<ByteSource> source,
+                                     std::int64_t start, FaceIndex* index,
+                                     const std::optional<SourceStamp>& stamp) {
+  auto part = std::make_unique<LaterPart>();
+  part->start = start;
+  part->dxf = std::make_unique<DxfScanner>();
+  part->dxf->open(std::move(source));
+  part->dxf->measureFrom(dxf.origin());
+  if (!part->dxf->startAt(start)) return nullptr;
+  part->index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
+  if (index != nullptr) part->index->setCornerBudget(index->cornerBudget());
+  part->index->reserveBudget();
+  if (index != nullptr && index->keepsCorners()) {
+    part->index->keepCorners(stamp ? stamp->size / kLeastBytesPerFace + 1 : -1);
+  }
+  part->scan =
+      std::make_unique<SurveyScan>(*part->dxf, index != nullptr ? part->index.get() : nullptr);
+  return part;
+}
+
+// Once this thread's part is surveyed while `later` is still being read: the back half of what
+// `later` has left (or, with `from` not negative, from there on), surveyed here as a part of
+// its own from an entity there; `later` is told to stop where that starts.
+std::unique_ptr<LaterPart> takeOver(DxfScanner& dxf, LaterPart& later, FaceIndex* index,
+                                    const std::optional<SourceStamp>& stamp, std::int64_t from) {
+  const std::int64_t progress = std::max(later.start, later.scan->progress());
+  if (from < 0) {
+    if (later.done.load(std::memory_order_acquire) || !stamp) return nullptr;
+    const std::int64_t left = stamp->size - progress;
+    if (left < kLeastSplitBytes) return nullptr;
+    from = progress + left / 2;
+  }
+  std::unique_ptr<ByteSource> source = dxf.reopen();
+  const std::int64_t start = source != nullptr ? splitPoint(*source, from, isEntityName) : -1;
+  if (start <= progress) return nullptr;
+  std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index, stamp);
+  if (part != nullptr) later.scan->stopAt(start);
+  return part;
+}
+
+}  // namespace
+
+SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::int64_t splitFrom,
+                                      std::int64_t takeOverFrom) {
   const std::optional<SourceStamp> stamp = dxf.stamp();
   if (splitFrom < 0 && stamp) splitFrom = stamp->size >= kLeastSplitBytes ? stamp->size / 2 : -1;
   std::unique_ptr<ByteSource> source = splitFrom >= 0 ? dxf.reopen() : nullptr;
   const std::int64_t start = source != nullptr ? splitPoint(*source, splitFrom, isEntityName) : -1;
   if (start < 0) return surveyColors(dxf, index);
 
-  LaterPart later;
-  later.dxf = std::make_unique<DxfScanner>();
-  later.dxf->open(std::move(source));
-  later.dxf->measureFrom(dxf.origin());
-  if (!later.dxf->startAt(start)) return surveyColors(dxf, index);
-  later.index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
-  if (index != nullptr) later.index->setCornerBudget(index->cornerBudget());
-  later.index->reserveBudget();
-  // The earlier part's index takes the later one's faces at the join: reserved whole, it grows
+  // The earlier part's index takes the later ones' faces at the join: reserved whole, it grows
   // into its room rather than being copied while both are held.
   if (index != nullptr) index->reserveBudget();
   keepCornersOfSmallDrawing(dxf, index);
-  if (index != nullptr && index->keepsCorners()) {
-    later.index->keepCorners(stamp ? stamp->size / kLeastBytesPerFace + 1 : -1);
-  }
-  later.scan =
-      std::make_unique<SurveyScan>(*later.dxf, index != nullptr ? later.index.get() : nullptr);
+  std::unique_ptr<LaterPart> later = laterPart(dxf, std::move(source), start, index, stamp);
+  if (later == nullptr) return surveyColors(dxf, index);
+  std::unique_ptr<LaterPart> third;
   SurveyScan scan(dxf, index);
   SurveyScan::Outcome outcome = SurveyScan::Outcome::Failed;
-  inParallel([&] { later.outcome = later.scan->run(); }, [&] { outcome = scan.run(start); });
+  inParallel(
+      [&] {
+        later->outcome = later->scan->run();
+        later->done.store(true, std::memory_order_release);
+      },
+      [&] {
+        outcome = scan.run(start);
+        if (outcome != SurveyScan::Outcome::Stopped) return;
+        third = takeOver(dxf, *later, index, stamp, takeOverFrom);
+        if (third != nullptr) third->outcome = third->scan->run();
+      });
   if (outcome == SurveyScan::Outcome::Stopped) {
     SurveyResult survey;
-    if (join(dxf, scan, index, later, survey)) return survey;
-    // The earlier part goes on through the later one itself.
+    if (join(dxf, scan, index, *later, third.get(), survey)) return survey;
+    // The earlier part goes on through the later ones itself.
     outcome = scan.run();
   }
   if (outcome == SurveyScan::Outcome::Failed) return failed(scan.failure(), index);

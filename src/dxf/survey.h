@@ -41,8 +41,15 @@ inline constexpr std::int64_t kLeastSplitBytes = std::int64_t{1} << 20;
 /// arrives exactly where the other started, between pairs; otherwise, or when only the whole
 /// drawing in one piece can tell (more colors together than a drawing may use), this scanner
 /// reads on alone. A drawing that cannot be read twice at once is surveyed on one thread.
+///
+/// Should this scanner arrive while the later part is still being read, with at least
+/// kLeastSplitBytes left beyond where that has got, it surveys the back half of what is left
+/// itself, from an entity there, and the later part stops where that starts (with
+/// `takeOverFrom` not negative: always, from an entity at or after that byte). The three join
+/// where each stopped exactly where the next starts; where the later part did not, it alone
+/// joins as above.
 SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index,
-                                      std::int64_t splitFrom = -1);
+                                      std::int64_t splitFrom = -1, std::int64_t takeOverFrom = -1);
 
 /// The origin near the drawing that the scene as drawn measures corners from: the first corner
 /// of the first face in the drawing's first kOriginSearchBytes, read in double precision, or

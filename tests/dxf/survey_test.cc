@@ -185,10 +185,12 @@ struct Finding {
   }
 };
 
-// The survey of `text`, on two threads when `splitFrom` is not negative; read a few bytes at a
-// time when `trickled`; with corners measured from `origin`.
+// The survey of `text`, on two threads when `splitFrom` is not negative, taking over the back
+// of the later part from `takeOverFrom` when that is not negative; read a few bytes at a time
+// when `trickled`; with corners measured from `origin`.
 Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t splitFrom,
-                 bool trickled = false, const CornerOrigin& origin = {}) {
+                 bool trickled = false, const CornerOrigin& origin = {},
+                 std::int64_t takeOverFrom = -1) {
   DxfScanner dxf;
   if (trickled) {
     dxf.open(std::make_unique<testing::TricklingSource>(*text));
@@ -198,8 +200,8 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
   dxf.measureFrom(origin);
   FaceIndex index(std::size_t{1} << 16);  // room for every drawing here, quickly reserved
   Finding finding;
-  finding.result =
-      splitFrom < 0 ? surveyColors(dxf, &index) : surveyColorsOnTwoThreads(dxf, &index, splitFrom);
+  finding.result = splitFrom < 0 ? surveyColors(dxf, &index)
+                                 : surveyColorsOnTwoThreads(dxf, &index, splitFrom, takeOverFrom);
   finding.usable = index.usable();
   if (finding.usable) finding.endLine = index.endLine();
   index.forEach([&](std::size_t colorId, std::int64_t position, std::int32_t line) {
@@ -218,8 +220,9 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
   return finding;
 }
 
-// Whichever line the second thread starts at, the survey on two threads finds what the survey
-// on one finds: colors, failures with their lines, and every face of the index.
+// Whichever line the second thread starts at, and wherever the first takes over the back of
+// the later part, the survey on two threads finds what the survey on one finds: colors,
+// failures with their lines, every face of the index and the corners kept.
 TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
   std::mt19937 random(20261213);
   std::vector<std::shared_ptr<const std::string>> drawings;
@@ -259,6 +262,18 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
                                  << text.substr(0, 3000);
       ++joined;
       kept += both.keepsCorners;
+      const auto takeOver =
+          static_cast<std::int64_t>(from + 1 + random() % (text.size() - from));
+      const Finding three = surveyOf(drawings[d], static_cast<std::int64_t>(from), false, {},
+                                     takeOver);
+      ASSERT_TRUE(three == alone) << "drawing " << d << ", split from byte " << from
+                                  << ", taken over from " << takeOver << ": "
+                                  << static_cast<int>(three.result.failure) << "/"
+                                  << static_cast<int>(alone.result.failure) << " line "
+                                  << three.result.line << "/" << alone.result.line << " usable "
+                                  << three.usable << "/" << alone.usable << " corners "
+                                  << three.keepsCorners << "/" << alone.keepsCorners << " end "
+                                  << three.endLine << "/" << alone.endLine;
     }
   }
   EXPECT_GT(joined, 5000);
