@@ -82,8 +82,9 @@ struct AnyLayoutResult : Result {
 /// inserts, layers, polylines, meshes, a section's end), while this one reads up to there; it
 /// then takes the later part's triangles and goes on after it. The outcome is the same as in
 /// one piece: where the parts do not meet as they should, this one reads on itself. With
-/// `splitFrom` negative the reader chooses, halfway through the rest of the drawing where its
-/// entities start, when that rest is at least kLeastLaterPartBytes. Should this reader arrive at
+/// `splitFrom` negative the reader chooses, two fifths into the rest of the drawing where its
+/// entities start (this reader's part the smaller, as it may take over more and places the
+/// inserts after), when that rest is at least kLeastLaterPartBytes. Should this reader arrive at
 /// the later part while that is still being read with at least kLeastLaterPartBytes left, it
 /// reads the back half of what is left, from the first 3DFACE there, as a part of its own, and
 /// the later part stops where that starts (with `takeOverFrom` not negative: always, from the

@@ -36,8 +36,9 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index = nullptr);
 inline constexpr std::int64_t kLeastSplitBytes = std::int64_t{1} << 20;
 
 /// The same survey with the same finding, its later part read on a second thread: a second
-/// scanner starts at an entity near byte `splitFrom` (by default the middle of a drawing of at
-/// least kLeastSplitBytes) while this one reads up to there. The two join when this one
+/// scanner starts at an entity near byte `splitFrom` (by default two fifths into a drawing of
+/// at least kLeastSplitBytes, this scanner's part the smaller, as it may take over more) while
+/// this one reads up to there. The two join when this one
 /// arrives exactly where the other started, between pairs; otherwise, or when only the whole
 /// drawing in one piece can tell (more colors together than a drawing may use), this scanner
 /// reads on alone. A drawing that cannot be read twice at once is surveyed on one thread.
