@@ -1,6 +1,7 @@
 #include "x3d/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -15,8 +16,8 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes `value` in decimal; returns the end.
-char* writeUnsigned(char* out, std::uint64_t value) {
+// Writes `value` in decimal; returns the end. Out of line: the usual numbers do not need it.
+[[gnu::noinline]] char* writeUnsigned(char* out, std::uint64_t value) {
   char digits[20];
   char* p = digits + sizeof digits;
   while (value >= 100) {
@@ -56,6 +57,30 @@ inline char* writeSmall(char* out, std::uint32_t value) {
   return out + 4;
 }
 
+// The whole parts below 100 as two characters each: one digit and a dot, or two digits.
+constexpr auto kWholeParts = [] {
+  std::array<char, 200> text{};
+  for (int whole = 0; whole < 100; ++whole) {
+    text[2 * whole] = static_cast<char>(whole < 10 ? '0' + whole : '0' + whole / 10);
+    text[2 * whole + 1] = static_cast<char>(whole < 10 ? '.' : '0' + whole % 10);
+  }
+  return text;
+}();
+
+// Writes `whole`, below 10^4, as writeSmall does, and then the decimal point; returns where
+// the decimals go. Below 100, as a drawing's coordinates mostly are, without a branch on the
+// number of digits, which random coordinates would mispredict.
+inline char* writeWholePart(char* out, std::uint32_t whole) {
+  if (whole < 100) {
+    std::memcpy(out, kWholeParts.data() + 2 * whole, 2);
+    out += 1 + static_cast<int>(whole >= 10);
+  } else {
+    out = writeSmall(out, whole);
+  }
+  *out = '.';
+  return out + 1;
+}
+
 // Sums rounded to double precision, not to a wider one first (as the x87 unit of 32-bit x86
 // rounds them), and 2^52, from which on doubles are whole numbers one apart.
 constexpr bool kDoubleSums = FLT_EVAL_METHOD == 0;
@@ -88,18 +113,18 @@ char* formatFivePlaces(char* out, double value) {
     const auto small = static_cast<std::uint32_t>(units);
     const std::uint32_t whole = small / 100'000;
     fraction = small - whole * 100'000;
-    out = writeSmall(out, whole);
+    out = writeWholePart(out, whole);
   } else {
     const auto whole = static_cast<std::uint64_t>(units / 100'000);
     fraction = static_cast<std::uint32_t>(units % 100'000);
     out = writeUnsigned(out, whole);
+    *out++ = '.';
   }
-  out[0] = '.';
-  out[1] = static_cast<char>('0' + fraction / 10'000);
+  out[0] = static_cast<char>('0' + fraction / 10'000);
   fraction %= 10'000;
-  std::memcpy(out + 2, kDigitPairs + (fraction / 100) * 2, 2);
-  std::memcpy(out + 4, kDigitPairs + (fraction % 100) * 2, 2);
-  return out + 6;
+  std::memcpy(out + 1, kDigitPairs + (fraction / 100) * 2, 2);
+  std::memcpy(out + 3, kDigitPairs + (fraction % 100) * 2, 2);
+  return out + 5;
 }
 
 }  // namespace
@@ -146,9 +171,13 @@ template <int Decimals, class Units>
 char* writeUnits(char* p, Units units) {
   constexpr auto kPower = static_cast<Units>(kPowers[Decimals]);
   const Units whole = units / kPower;
-  p = whole < 10'000 ? writeSmall(p, static_cast<std::uint32_t>(whole)) : writeUnsigned(p, whole);
   if constexpr (Decimals > 0) {
-    *p++ = '.';
+    if (whole < 10'000) {
+      p = writeWholePart(p, static_cast<std::uint32_t>(whole));
+    } else {
+      p = writeUnsigned(p, whole);
+      *p++ = '.';
+    }
     Units fraction = units - whole * kPower;
     char* digit = p + Decimals;
     for (int left = Decimals; left >= 2; left -= 2) {
@@ -158,6 +187,8 @@ char* writeUnits(char* p, Units units) {
     }
     if constexpr (Decimals % 2 != 0) *p = static_cast<char>('0' + fraction);
     p += Decimals;
+  } else {
+    p = whole < 10'000 ? writeSmall(p, static_cast<std::uint32_t>(whole)) : writeUnsigned(p, whole);
   }
   return p;
 }
@@ -171,16 +202,26 @@ bool formatPlacesQuickly(char*& out, double value) {
   constexpr std::uint64_t kPower = kPowers[Decimals];
   const double scaled = std::fabs(value) * static_cast<double>(kPower);
   if (!(scaled < 0x1p43)) return false;
-  // Through signed integers, which x86 converts in one instruction each way (below 2^43 both
-  // hold the value).
-  const auto whole = static_cast<std::int64_t>(scaled);
-  const double rest = scaled - static_cast<double>(whole);
-  auto units = static_cast<std::uint64_t>(whole);
-  if (!(std::fabs(rest - 0.5) > 0x1p-8)) return false;
-  units += rest > 0.5 ? 1 : 0;
+  std::uint64_t units = 0;
+  if constexpr (kDoubleSums) {
+    // Rounded to a whole number as formatFivePlaces rounds; the scaled value lies on the
+    // same side of the half as the exact one unless it lies that close to it.
+    const double rounded = (scaled + kUnitsOfDoubles) - kUnitsOfDoubles;
+    if (!(std::fabs(scaled - rounded) < 0.5 - 0x1p-8)) return false;
+    units = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  } else {
+    // Through signed integers, which x86 converts in one instruction each way (below 2^43
+    // both hold the value).
+    const auto whole = static_cast<std::int64_t>(scaled);
+    const double rest = scaled - static_cast<double>(whole);
+    units = static_cast<std::uint64_t>(whole);
+    if (!(std::fabs(rest - 0.5) > 0x1p-8)) return false;
+    units += rest > 0.5 ? 1 : 0;
+  }
   char* p = out;
   *p = '-';
-  p += value < 0 && units != 0;
+  // Without a branch, as above.
+  p += static_cast<int>(value < 0) & static_cast<int>(units != 0);
   // The usual values in 32 bits, where their divisions cost less.
   if constexpr (kPower <= UINT32_MAX) {
     if (units <= UINT32_MAX) {
@@ -192,8 +233,9 @@ bool formatPlacesQuickly(char*& out, double value) {
   return true;
 }
 
-// formatPlaces for values the quick path does not take.
-char* formatPlacesExactly(char* out, double value, int decimals) {
+// formatPlaces for values the quick path does not take. Kept out of line: its text on the
+// stack would otherwise cost the quick path a stack guard on every call.
+[[gnu::noinline]] char* formatPlacesExactly(char* out, double value, int decimals) {
   // Room for 10^40 with kMaxDecimals decimals; the scene asks for many decimals only of small
   // values, so that what it writes stays within kNumberChars.
   char text[2 * kNumberChars];
@@ -210,7 +252,7 @@ char* formatPlacesExactly(char* out, double value, int decimals) {
 }
 
 template <int Decimals>
-char* formatPlacesWith(char* out, double value) {
+[[gnu::always_inline]] inline char* formatPlacesWith(char* out, double value) {
   return formatPlacesQuickly<Decimals>(out, value) ? out
                                                    : formatPlacesExactly(out, value, Decimals);
 }

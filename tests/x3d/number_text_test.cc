@@ -165,6 +165,9 @@ TEST(NumberText, PlacesAsPrintfWritesThemWithoutANegativeZero) {
                                                                                          : 0.25);
     const double value = (i % 2 ? -units : units) / std::pow(10.0, decimals);
     expectPrintf(value, decimals);
+    // And a drawing's own magnitudes, whose whole parts of one and two digits are written
+    // without a branch on their length.
+    expectPrintf(std::ldexp(static_cast<double>(random() >> 11), -53) * 400.0 - 200.0, decimals);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
