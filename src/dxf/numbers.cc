@@ -358,8 +358,9 @@ bool readShortDouble(const char* text, std::size_t length, double& out) {
   std::uint32_t whole = 0;
   unsigned decimals = 0;
   if (!readShortDigitsAt(text + negative, length - negative, whole, decimals)) return false;
-  const double value = shortDouble(whole, decimals);
-  out = negative ? -value : value;
+  // The sign as a bit, without a branch: a drawing's coordinates take it at random.
+  out = std::bit_cast<double>(std::bit_cast<std::uint64_t>(shortDouble(whole, decimals)) |
+                              (static_cast<std::uint64_t>(negative) << 63));
   return true;
 }
 
