@@ -199,6 +199,8 @@ bool AnyLayoutReader::addFace(const double (&read)[4][3], std::int32_t colorRule
       faces_.byColor[static_cast<std::size_t>(layers_.colorOf(colorRule, layer, kDefaultColor))];
   for (int t = 0; t < triangles; ++t) fillTriangle(corners, t, list.add());
   faces_.triangles += triangles;
+  // Corners 0 to 2, and 3 where it makes a second triangle.
+  faces_.addCorners(&corners[0][0], 2 + triangles);
   return true;
 }
 

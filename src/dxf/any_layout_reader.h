@@ -41,6 +41,7 @@ struct TrianglesByColor {
     }
     triangles += later->triangles;
     later->triangles = 0;
+    box.merge(later->box);
     appended_.push_back(std::move(later));
   }
 
@@ -53,6 +54,15 @@ struct TrianglesByColor {
   /// Where the corners are measured from: as read, unless made relative before reading (the
   /// scene as drawn), and then from the first corner placed in model space.
   CornerOrigin origin;
+  /// Where the corners are relative, the box of every corner held, kept as they are added
+  /// (addCorners), so that no walk through them all is needed to frame the scene.
+  CornerBox box;
+
+  /// Adds the `count` corners at `corners` to the box, where the corners are relative.
+  void addCorners(const float* corners, int count) {
+    if (!origin.relative) return;
+    for (int corner = 0; corner < count; ++corner) box.addCorner(corners + 3 * corner);
+  }
 
  private:
   std::vector<std::unique_ptr<TrianglesByColor>> appended_;  // the pools of appended chunks

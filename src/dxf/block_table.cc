@@ -152,7 +152,9 @@ void BlockTable::expand(std::int32_t root, const Affine& place, std::int32_t blo
       const std::int32_t color = layers_.colorOf(item.colorRule, effectiveLayer, frame.color);
       TriangleList& list = out.byColor[static_cast<std::size_t>(color)];
       for (std::int64_t i = 0; i < item.count; ++i) {
-        placeTriangle(block.triangles.at(item.first + i), frame.place, out.origin, list.add());
+        float* triangle = list.add();
+        placeTriangle(block.triangles.at(item.first + i), frame.place, out.origin, triangle);
+        out.addCorners(triangle, 3);
       }
       out.triangles += item.count;
       ++frame.item;

@@ -122,6 +122,28 @@ std::string summaryOf(const AnyLayoutResult& result, const TrianglesByColor& fac
   add("paper", left.inPaperSpace);
   add("edges", left.edgeRecords);
   add("triangles", faces.triangles);
+  if (faces.origin.relative) {
+    // The box kept as the corners came is that of a walk through them all, but for which zero
+    // it holds where both were met: that depends on the order, and the scene never tells.
+    CornerBox walked;
+    for (const TriangleList& list : faces.byColor) {
+      list.forEach([&](const float* t) {
+        for (int corner = 0; corner < 3; ++corner) walked.addCorner(t + 3 * corner);
+      });
+    }
+    auto bitsOf = [](float value) {
+      value += 0.0f;  // -0 as +0
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      return bits;
+    };
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      EXPECT_EQ(bitsOf(faces.box.low[axis]), bitsOf(walked.low[axis])) << "axis " << axis;
+      EXPECT_EQ(bitsOf(faces.box.high[axis]), bitsOf(walked.high[axis])) << "axis " << axis;
+      add("low", bitsOf(faces.box.low[axis]));
+      add("high", bitsOf(faces.box.high[axis]));
+    }
+  }
   for (std::size_t color = 0; color < faces.byColor.size(); ++color) {
     faces.byColor[color].forEach([&](const float* t) {
       std::uint32_t bits[9];
