@@ -57,26 +57,35 @@ inline char* writeSmall(char* out, std::uint32_t value) {
   return out + 4;
 }
 
-// The whole parts below 100 as two characters each: one digit and a dot, or two digits.
-constexpr auto kWholeParts = [] {
-  std::array<char, 200> text{};
-  for (int whole = 0; whole < 100; ++whole) {
-    text[2 * whole] = static_cast<char>(whole < 10 ? '0' + whole : '0' + whole / 10);
-    text[2 * whole + 1] = static_cast<char>(whole < 10 ? '.' : '0' + whole % 10);
+// The whole parts below 1000 with their decimal point, four characters each ("7.", "42.",
+// "999."; the rest unused), and their lengths.
+struct WholeParts {
+  std::array<char, 4000> text{};
+  std::array<std::uint8_t, 1000> length{};
+};
+constexpr WholeParts kWholeParts = [] {
+  WholeParts parts;
+  for (int whole = 0; whole < 1000; ++whole) {
+    char* text = parts.text.data() + 4 * whole;
+    int length = 0;
+    if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
+    if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
+    text[length++] = static_cast<char>('0' + whole % 10);
+    text[length++] = '.';
+    parts.length[static_cast<std::size_t>(whole)] = static_cast<std::uint8_t>(length);
   }
-  return text;
+  return parts;
 }();
 
 // Writes `whole`, below 10^4, as writeSmall does, and then the decimal point; returns where
-// the decimals go. Below 100, as a drawing's coordinates mostly are, without a branch on the
+// the decimals go. Below 1000, as a drawing's coordinates mostly are, without a branch on the
 // number of digits, which random coordinates would mispredict.
 inline char* writeWholePart(char* out, std::uint32_t whole) {
-  if (whole < 100) {
-    std::memcpy(out, kWholeParts.data() + 2 * whole, 2);
-    out += 1 + static_cast<int>(whole >= 10);
-  } else {
-    out = writeSmall(out, whole);
+  if (whole < 1000) {
+    std::memcpy(out, kWholeParts.text.data() + 4 * whole, 4);
+    return out + kWholeParts.length[whole];
   }
+  out = writeSmall(out, whole);
   *out = '.';
   return out + 1;
 }
