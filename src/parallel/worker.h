@@ -46,6 +46,18 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
+  /// True when the work runs on a thread of its own.
+  bool parallel() const { return thread_.joinable(); }
+
+  /// A short wait in a loop that waits for another thread.
+  static void pause() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
   /// Runs `work` on the worker's thread while `mine` runs on this one; returns when both are
   /// done.
   template <class Work, class Mine>
@@ -88,14 +100,6 @@ class Worker {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return state_.load(std::memory_order_acquire) != state; });
     return state_.load(std::memory_order_acquire);
-  }
-
-  static void pause() {
-#if defined(__i386__) || defined(__x86_64__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
   }
 
   void serve() {

@@ -1,30 +1,27 @@
 #include "x3d/color_groups.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "memory/large_pages.h"
-#include "parallel/work_share.h"
+#include "parallel/ordered_pieces.h"
 #include "parallel/worker.h"
 #include "x3d/group_text.h"
 
 namespace facetor {
 namespace {
 
-// Writes the groups' long runs of lines on two threads: in rounds, this thread writes the
-// first part of a round's lines straight into the document while the worker writes the rest
-// into a buffer of its own. What follows the worker's text, the worker's text included, waits
-// until this thread's next share of lines, or the end, so that it goes into the document while
-// the worker writes again. This thread also hands the document to its sink, so the parts are
-// as each thread's speed in the rounds before tells (a WorkShare), not halves.
+// Writes the groups' long runs of lines on two threads, in pieces that either thread takes
+// when it is free (OrderedPieces): this thread writes the piece due straight into the document,
+// and puts the worker's in after it, so that both finish together also while this thread hands
+// the document to its sink. The texts around the runs wait their turn.
 class SharedLines {
  public:
   SharedLines(OutputBuffer& out, Worker& worker, const DrawnPoints* drawn)
-      : out_(out), worker_(worker), drawn_(drawn) {}
+      : out_(out), worker_(worker), drawn_(drawn), pieces_(kPiece * kLineChars) {}
   ~SharedLines() { finish(); }
   SharedLines(const SharedLines&) = delete;
   SharedLines& operator=(const SharedLines&) = delete;
@@ -50,7 +47,7 @@ class SharedLines {
       first = shared;
     }
     if (first == end) return;
-    write(static_cast<std::size_t>(end - first), kIndexLineChars, kIndexRound, indexShare_,
+    write(static_cast<std::size_t>(end - first), kIndexLineChars,
           [first](std::size_t from, std::size_t to, char* text, std::int32_t&) {
             return indexLinesOf(first + static_cast<std::int64_t>(from),
                                 first + static_cast<std::int64_t>(to), text);
@@ -59,7 +56,7 @@ class SharedLines {
 
   // The point lines of `count` triangles at `triangles`.
   void points(const float* triangles, std::int64_t count) {
-    write(static_cast<std::size_t>(count), kTriangleChars, kPointRound, pointShare_,
+    write(static_cast<std::size_t>(count), kTriangleChars,
           [this, triangles](std::size_t from, std::size_t to, char* text, std::int32_t& halfSize) {
             return pointLines(text, triangles + TriangleChunk::kFloats * from, to - from, halfSize,
                               drawn_);
@@ -133,77 +130,48 @@ class SharedLines {
   // Text waiting for its turn.
   struct Deferred {
     enum Kind { kText, kHead, kPointsStart, kTail } kind;
-    std::string_view text;  // the worker's, in one of the buffers
+    std::string_view text;  // the shared index text's
     std::int32_t color;
   };
 
-  // Triangles a round takes, of index lines and of point lines.
-  static constexpr std::size_t kIndexRound = 9216;
-  static constexpr std::size_t kPointRound = 6144;
-  // Room for the worker's text of any round, up to all its lines (only the part written is
-  // ever touched).
-  static constexpr std::size_t kBufferChars =
-      std::max(kIndexRound * kIndexLineChars, kPointRound * kTriangleChars);
   // Below this many a second thread costs more than it saves.
   static constexpr std::size_t kLeastShared = 512;
-  // Triangles whose lines are put into the document at a time.
+  // Triangles a piece takes.
   static constexpr std::size_t kPiece = 256;
+  // The most a triangle's lines take, of index lines or of point lines.
+  static constexpr std::size_t kLineChars = std::max(kIndexLineChars, kTriangleChars);
 
-  // Writes the text of `count` triangles in rounds of `round` split as `share` tells,
-  // format(from, to, text, halfSize) writing that of triangles `from` to `to` (at most `chars`
-  // a triangle) at `text` and returning its end.
+  // Writes the text of `count` triangles after what waits, format(from, to, text, halfSize)
+  // writing that of triangles `from` to `to` (at most `chars` a triangle) at `text` and
+  // returning its end.
   template <class Format>
-  void write(std::size_t count, std::size_t chars, std::size_t round, WorkShare& share,
-             Format&& format) {
-    using Clock = std::chrono::steady_clock;
+  void write(std::size_t count, std::size_t chars, Format&& format) {
+    finish();
+    // This thread's text goes straight into the document.
     auto writeHere = [&](std::size_t from, std::size_t to) {
-      finish();
-      for (std::size_t piece = from; piece != to;) {
-        const std::size_t end = std::min(to, piece + kPiece);
-        out_.commit(format(piece, end, out_.reserve(chars * (end - piece)), halfSizes_[0]));
-        piece = end;
-      }
+      out_.commit(format(from, to, out_.reserve(chars * (to - from)), halfSizes_[0]));
     };
-    std::size_t begin = 0;
-    while (count - begin >= 2 * kLeastShared) {
-      const std::size_t end = begin + std::min(count - begin, round);
-      const std::size_t split = begin + share.mine(end - begin);
-      // The buffer of the round before holds text still deferred.
-      LargeBuffer<char>& buffer = buffers_[round_++ % 2];
-      // Room for the longest lines, of which only the part written is ever touched.
-      if (!buffer) buffer = LargeBuffer<char>(kBufferChars);
-      char* text = buffer.get();
-      Clock::duration theirTime{};
-      Clock::duration mineTime{};
-      worker_.inParallel(
-          [&] {
-            const Clock::time_point start = Clock::now();
-            text = format(split, end, text, halfSizes_[1]);
-            theirTime = Clock::now() - start;
-          },
-          [&] {
-            const Clock::time_point start = Clock::now();
-            writeHere(begin, split);
-            mineTime = Clock::now() - start;
-          });
-      share.learn(split - begin, mineTime, end - split, theirTime);
-      deferred_.push_back(
-          {Deferred::kText,
-           std::string_view(buffer.get(), static_cast<std::size_t>(text - buffer.get())), 0});
-      begin = end;
+    auto first = [](std::size_t piece) { return piece * kPiece; };
+    auto last = [count](std::size_t piece) { return std::min(count, (piece + 1) * kPiece); };
+    if (count < 2 * kLeastShared) {
+      for (std::size_t from = 0; from < count; from += kPiece) writeHere(from, last(from / kPiece));
+      return;
     }
-    if (begin != count) writeHere(begin, count);
+    pieces_.run(
+        worker_, (count + kPiece - 1) / kPiece,
+        [&](std::size_t piece) { writeHere(first(piece), last(piece)); },
+        [&](std::size_t piece, char* text, int thread) {
+          return format(first(piece), last(piece), text, halfSizes_[thread]);
+        },
+        [this](std::string_view text) { out_.write(text); });
   }
 
   OutputBuffer& out_;
   Worker& worker_;
   const DrawnPoints* drawn_;
-  LargeBuffer<char> buffers_[2];
-  WorkShare indexShare_;
-  WorkShare pointShare_;
+  OrderedPieces pieces_;
   LargeBuffer<char> indexText_;
   std::int64_t indexTriangles_ = 0;  // the triangles whose lines indexText_ holds
-  std::size_t round_ = 0;
   std::vector<Deferred> deferred_;
   std::int32_t halfSizes_[2] = {0, 0};  // this thread's and the worker's
 };

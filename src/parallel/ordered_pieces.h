@@ -1,0 +1,99 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "parallel/worker.h"
+
+namespace facetor {
+
+/// Text made in pieces on two threads and put out in order. Neither thread is given a share
+/// beforehand: each takes the next piece not yet taken whenever it is free, so that they finish
+/// together however the speed of either changes on the way (this thread also hands the
+/// text to the system, a few milliseconds at a time). This thread writes the piece that is due
+/// next straight where it goes; the worker, and this thread when the next piece is the
+/// worker's and still being made, write theirs into one of kSlots slots, which this thread
+/// puts out in turn. The worker waits for a free slot; this thread waits only when nothing is
+/// left to take and the piece due is still being made.
+class OrderedPieces {
+ public:
+  /// Pieces that may be made ahead of the one due.
+  static constexpr std::size_t kSlots = 32;
+
+  /// Slots of `slotChars` characters each, the most that one piece's text may take. Only what
+  /// the pieces write is ever touched.
+  explicit OrderedPieces(std::size_t slotChars)
+      : slotChars_(slotChars), text_(new char[kSlots * slotChars]) {}
+
+  /// Makes and puts out pieces 0 to `count` - 1, in order: direct(piece) writes the piece due
+  /// straight where it goes, on this thread; make(piece, text, thread) writes its text at
+  /// `text` and returns its end (thread 0 is this one, 1 the worker); put(text) puts out
+  /// the text of a piece so made, on this thread. Without a worker's thread, direct() makes
+  /// every piece.
+  template <class Direct, class Make, class Put>
+  void run(Worker& worker, std::size_t count, Direct&& direct, Make&& make, Put&& put) {
+    if (!worker.parallel()) {
+      for (std::size_t piece = 0; piece < count; ++piece) direct(piece);
+      return;
+    }
+    next_.store(0, std::memory_order_relaxed);
+    due_.store(0, std::memory_order_relaxed);
+    for (std::atomic<std::size_t>& made : made_) made.store(0, std::memory_order_relaxed);
+    worker.inParallel(
+        [&] {
+          for (;;) {
+            const std::size_t piece = next_.fetch_add(1, std::memory_order_relaxed);
+            if (piece >= count) return;
+            // Its slot is free once the piece kSlots before it is put out.
+            while (piece >= due_.load(std::memory_order_acquire) + kSlots) Worker::pause();
+            makeInSlot(piece, 1, make);
+          }
+        },
+        [&] {
+          for (std::size_t due = 0; due < count;) {
+            const std::size_t slot = due % kSlots;
+            if (made_[slot].load(std::memory_order_acquire) == due + 1) {
+              put(std::string_view(text_.get() + slot * slotChars_, ends_[slot]));
+              due_.store(++due, std::memory_order_release);
+              continue;
+            }
+            std::size_t piece = next_.load(std::memory_order_relaxed);
+            if (piece == due) {
+              if (next_.compare_exchange_weak(piece, piece + 1, std::memory_order_relaxed)) {
+                direct(piece);
+                due_.store(++due, std::memory_order_release);
+              }
+            } else if (piece < count && piece < due + kSlots) {
+              if (next_.compare_exchange_weak(piece, piece + 1, std::memory_order_relaxed)) {
+                makeInSlot(piece, 0, make);
+              }
+            } else {
+              Worker::pause();
+            }
+          }
+        });
+  }
+
+ private:
+  template <class Make>
+  void makeInSlot(std::size_t piece, int thread, Make& make) {
+    const std::size_t slot = piece % kSlots;
+    char* text = text_.get() + slot * slotChars_;
+    ends_[slot] = static_cast<std::size_t>(make(piece, text, thread) - text);
+    made_[slot].store(piece + 1, std::memory_order_release);
+  }
+
+  std::size_t slotChars_;
+  std::unique_ptr<char[]> text_;
+  std::size_t ends_[kSlots] = {};
+  // Piece + 1 once a piece's text is in its slot.
+  std::atomic<std::size_t> made_[kSlots] = {};
+  // The first piece not yet taken, and the first not yet put out.
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> due_{0};
+};
+
+}  // namespace facetor
