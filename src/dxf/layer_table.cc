@@ -7,8 +7,6 @@ LayerTable::LayerTable() {
   layers_.emplace_back();
 }
 
-std::int32_t LayerTable::idOf(std::string_view name) { return findOrAdd(ids_, layers_, name); }
-
 void LayerTable::describe(std::string_view name, std::int32_t colorValue, std::int32_t flags) {
   ++descriptions_;
   Layer& layer = layers_[static_cast<std::size_t>(idOf(name))];

@@ -3,6 +3,7 @@
 // The layers of a drawing, for the reader of any layout: each one's color and whether its
 // faces show, and the color rules that give a face its color index.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,22 @@ class LayerTable {
   LayerTable();
 
   /// The number of the layer named `name`, a new layer with the default color if unknown.
-  std::int32_t idOf(std::string_view name);
+  std::int32_t idOf(std::string_view name) {
+    // Every entity names its layer, mostly one of a few: their names as last written are
+    // looked up first, in a slot picked by length and last character.
+    if (name.size() <= Recent::kChars) {
+      Recent& recent = recent_[(name.size() + (name.empty() ? 0 : name.back())) % kRecent];
+      if (recent.length == name.size() && std::string_view(recent.name, recent.length) == name) {
+        return recent.id;
+      }
+      const std::int32_t id = findOrAdd(ids_, layers_, name);
+      name.copy(recent.name, name.size());
+      recent.length = name.size();
+      recent.id = id;
+      return id;
+    }
+    return findOrAdd(ids_, layers_, name);
+  }
 
   /// Sets a LAYER table entry's color value (negative: the layer is off, its color the
   /// magnitude) and flags.
@@ -60,8 +76,18 @@ class LayerTable {
     bool frozen = false;  // its faces and the blocks placed on it are left out
   };
 
+  // A name looked up lately, exactly as written, and its number.
+  struct Recent {
+    static constexpr std::size_t kChars = 22;
+    char name[kChars];
+    std::size_t length = kChars + 1;  // none yet
+    std::int32_t id = 0;
+  };
+  static constexpr std::size_t kRecent = 16;
+
   NameMap ids_;
   std::vector<Layer> layers_;
+  Recent recent_[kRecent];
   std::int64_t descriptions_ = 0;
 };
 
