@@ -34,7 +34,8 @@ std::string_view trimmedName(std::string_view name);
 /// The kind of the entity a code-0 pair with the value `name` starts.
 EntityKind kindOf(std::string_view name);
 
-/// The values of the entity being read that are plain numbers.
+/// The values of the entity being read that are plain numbers. Entity::reset() sets each of
+/// them as its initializer does.
 struct EntityNumbers {
   EntityKind kind = EntityKind::Other;
   std::int32_t line = 0;     // where its code-0 pair stands: line, or pair count (binary)
@@ -66,9 +67,30 @@ struct Entity : EntityNumbers {
 
   /// Back to the values of a new entity of kind `k`; the name keeps its room.
   void reset(EntityKind k) {
-    static_cast<EntityNumbers&>(*this) = EntityNumbers();
-    name.clear();
+    // Field by field, as a new one holds them: assigning a new one would build it aside and
+    // copy it over with string instructions, slow to start, for every entity read.
     kind = k;
+    line = 0;
+    offset = -1;
+    layer = 0;
+    colorSet = false;
+    color = kColorByLayer;
+    paperSpace = false;
+    flags = 0;
+    flagsSet = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+      ints[i] = 0;
+      intSet[i] = false;
+      corners[i][0] = corners[i][1] = corners[i][2] = 0;
+    }
+    fourthSet = false;
+    point = Vec{};
+    scale[0] = scale[1] = scale[2] = 1;
+    rotation = 0;
+    columnSpacing = 0;
+    rowSpacing = 0;
+    extrusion = Vec{0, 0, 1};
+    name.clear();
   }
 };
 
