@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dxf/short_decimal.h"
+
 namespace facetor {
 
 /// The white space that every number reader skips: C's set (space, and tab to carriage return),
@@ -29,13 +31,6 @@ bool readFloat(std::string_view line, float& out);
 /// such as inf or nan. Returns false and leaves `out` untouched when the line holds no number.
 /// Beyond the double range saturates at +-DBL_MAX, or gives zero where the exponent is negative.
 bool readDouble(std::string_view line, double& out);
-
-/// readFloat and readDouble for the usual coordinate: `length` characters at `text` that are
-/// an optional minus sign and then one to eight characters of digits with at most one point.
-/// Eight bytes after the sign must be readable. False, with `out` untouched, for any other
-/// text, which readFloat and readDouble read to the same result as these would.
-bool readShortFloat(const char* text, std::size_t length, float& out);
-bool readShortDouble(const char* text, std::size_t length, double& out);
 
 /// True when readFloat would find a number in `line`; reads none.
 bool holdsNumber(std::string_view line);
