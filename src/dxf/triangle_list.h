@@ -119,7 +119,7 @@ class TriangleList {
 
  private:
   static constexpr std::size_t kFirstChunk = 16;
-  static constexpr std::size_t kLargestChunk = 8192;
+  static constexpr std::size_t kLargestChunk = 2048;
 
   struct Chunk {
     float* triangles;
