@@ -90,6 +90,21 @@ inline char* writeWholePart(char* out, std::uint32_t whole) {
   return out + 1;
 }
 
+// Writes `fraction`, below 10^5, as five digits; returns the end.
+inline char* writeFiveDecimals(char* out, std::uint32_t fraction) {
+  out[0] = static_cast<char>('0' + fraction / 10'000);
+  fraction %= 10'000;
+  std::memcpy(out + 1, kDigitPairs + (fraction / 100) * 2, 2);
+  std::memcpy(out + 3, kDigitPairs + (fraction % 100) * 2, 2);
+  return out + 5;
+}
+
+// Writes `units`, below 10^9, as a number with five decimals; returns the end.
+inline char* writeFivePlaces(char* out, std::uint32_t units) {
+  const std::uint32_t whole = units / 100'000;
+  return writeFiveDecimals(writeWholePart(out, whole), units - whole * 100'000);
+}
+
 // Sums rounded to double precision, not to a wider one first (as the x87 unit of 32-bit x86
 // rounds them), and 2^52, from which on doubles are whole numbers one apart.
 constexpr bool kDoubleSums = FLT_EVAL_METHOD == 0;
@@ -116,24 +131,11 @@ char* formatFivePlaces(char* out, double value) {
   }
   *out = '-';
   out += value < 0;
-  std::uint32_t fraction = 0;
-  if (units < 1'000'000'000) {
-    // The usual coordinate, below 10^4, in 32 bits.
-    const auto small = static_cast<std::uint32_t>(units);
-    const std::uint32_t whole = small / 100'000;
-    fraction = small - whole * 100'000;
-    out = writeWholePart(out, whole);
-  } else {
-    const auto whole = static_cast<std::uint64_t>(units / 100'000);
-    fraction = static_cast<std::uint32_t>(units % 100'000);
-    out = writeUnsigned(out, whole);
-    *out++ = '.';
-  }
-  out[0] = static_cast<char>('0' + fraction / 10'000);
-  fraction %= 10'000;
-  std::memcpy(out + 1, kDigitPairs + (fraction / 100) * 2, 2);
-  std::memcpy(out + 3, kDigitPairs + (fraction % 100) * 2, 2);
-  return out + 5;
+  // The usual coordinate, below 10^4, in 32 bits.
+  if (units < 1'000'000'000) return writeFivePlaces(out, static_cast<std::uint32_t>(units));
+  out = writeUnsigned(out, static_cast<std::uint64_t>(units / 100'000));
+  *out++ = '.';
+  return writeFiveDecimals(out, static_cast<std::uint32_t>(units % 100'000));
 }
 
 }  // namespace
@@ -217,6 +219,17 @@ bool formatPlacesQuickly(char*& out, double value) {
     // same side of the half as the exact one unless it lies that close to it.
     const double rounded = (scaled + kUnitsOfDoubles) - kUnitsOfDoubles;
     if (!(std::fabs(scaled - rounded) < 0.5 - 0x1p-8)) return false;
+    if constexpr (Decimals == 5) {
+      // The usual number of the usual scene, as formatFivePlaces writes it.
+      if (rounded < 1e9) {
+        const auto small = static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded));
+        char* p = out;
+        *p = '-';
+        p += static_cast<int>(value < 0) & static_cast<int>(small != 0);
+        out = writeFivePlaces(p, small);
+        return true;
+      }
+    }
     units = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
   } else {
     // Through signed integers, which x86 converts in one instruction each way (below 2^43
