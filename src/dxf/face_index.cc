@@ -36,6 +36,7 @@ void FaceIndex::add(std::size_t colorId, std::int64_t position, std::int32_t lin
   putVarint(static_cast<std::uint64_t>(static_cast<std::uint32_t>(lineNo - lastLine_)));
   lastPosition_ = position;
   lastLine_ = lineNo;
+  lastColorId_ = colorId;
   ++faceCounts_[colorId];
 }
 
@@ -73,6 +74,11 @@ void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_
   if (!later.laterCorners_.empty()) {
     dropCorners();
     return;
+  }
+  for (std::size_t id = 0; id < kColors; ++id) {
+    if (later.cornerTriangles_[id] != 0) {
+      cornerTriangles_[colorId[id]] += later.cornerTriangles_[id];
+    }
   }
   if (laterCorners_.empty()) {
     laterCorners_ = std::move(later.corners_);

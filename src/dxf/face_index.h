@@ -59,6 +59,7 @@ class FaceIndex {
   void addCorners(const FaceCorners& corners) {
     if (cornersKept_ && corners_.size() < corners_.capacity() && laterCorners_.empty()) {
       corners_.push_back(corners);
+      cornerTriangles_[lastColorId_] += trianglesOf(corners);
     } else {
       dropCorners();
     }
@@ -102,6 +103,8 @@ class FaceIndex {
   int colorIdOf(std::int32_t color) const;
   /// The number of faces of the color with color id `colorId`.
   std::int64_t faceCount(std::size_t colorId) const { return faceCounts_[colorId]; }
+  /// The triangles that the faces of color id `colorId` make, while their corners are kept.
+  std::int64_t cornerTriangles(std::size_t colorId) const { return cornerTriangles_[colorId]; }
 
   /// Calls onFace(colorId, position, lineNo) for every face in file order while it returns
   /// true.
@@ -121,6 +124,8 @@ class FaceIndex {
   std::int32_t endLine_ = 0;
   SourceStamp stamp_;
   std::vector<std::int64_t> faceCounts_ = std::vector<std::int64_t>(kColors);
+  std::vector<std::int64_t> cornerTriangles_ = std::vector<std::int64_t>(kColors);
+  std::size_t lastColorId_ = 0;  // of the face added last
   std::vector<std::int32_t> colors_;
   bool cornersKept_ = false;
   Corners corners_;

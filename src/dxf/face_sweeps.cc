@@ -12,8 +12,10 @@ void SurveyCorners::sort(const FaceIndex& index) {
   earlier_ = &index.corners().earlier;
   later_ = &index.corners().later;
   start_.assign(FaceIndex::kColors + 1, 0);
+  triangles_.assign(FaceIndex::kColors, 0);
   for (std::size_t colorId = 0; colorId < FaceIndex::kColors; ++colorId) {
     start_[colorId + 1] = start_[colorId] + static_cast<std::size_t>(index.faceCount(colorId));
+    triangles_[colorId] = index.cornerTriangles(colorId);
   }
   order_.resize(index.corners().size());
   std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
@@ -25,8 +27,12 @@ void SurveyCorners::sort(const FaceIndex& index) {
 }
 
 HeldFaces SurveyCorners::facesOf(std::size_t colorId) const {
-  return {earlier_->data(), order_.data() + start_[colorId], start_[colorId + 1] - start_[colorId],
-          later_->data(), earlier_->size()};
+  return {earlier_->data(),
+          order_.data() + start_[colorId],
+          start_[colorId + 1] - start_[colorId],
+          later_->data(),
+          earlier_->size(),
+          triangles_[colorId]};
 }
 
 std::size_t Batch::colorsFitting(const FaceIndex& index, const std::vector<std::int32_t>& colors,

@@ -21,6 +21,8 @@ struct HeldFaces {
   std::size_t count = 0;
   const FaceCorners* later = nullptr;
   std::size_t split = SIZE_MAX;
+  /// The triangles the faces make, where the holder counted them already; else -1.
+  std::int64_t knownTriangles = -1;
 
   const FaceCorners& at(std::size_t i) const {
     if (order == nullptr) return faces[i];
@@ -43,6 +45,7 @@ class SurveyCorners {
   const FaceIndex::Corners* earlier_ = nullptr;
   const FaceIndex::Corners* later_ = nullptr;
   std::vector<std::size_t> start_;    // by colorId, where its faces start in order_
+  std::vector<std::int64_t> triangles_;  // by colorId, the triangles its faces make
   std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> order_;  // the faces of each color, the colors one after the other
 };
 

@@ -190,7 +190,8 @@ PassEnd FixedLayoutFaces::pass(std::int32_t color, Pass pass, Worker& worker,
 PassEnd FixedLayoutFaces::passOfHeldFaces(Pass pass, const HeldFaces& faces, Worker& worker,
                                           const OnChunk& onChunk) {
   if (pass == Pass::Index) {
-    giveCount(countTriangles(faces, worker), onChunk);
+    giveCount(faces.knownTriangles >= 0 ? faces.knownTriangles : countTriangles(faces, worker),
+              onChunk);
   } else {
     giveFaces(faces, chunkRoom(), worker, onChunk);
     if (faces.count != 0) carried_ = faces.at(faces.count - 1).record();

@@ -15,7 +15,8 @@ TEST(LayerTable, NamesGetTheNumbersOfAPlainTable) {
   std::mt19937 random(11);
   std::vector<std::string> names = {"", "0", "L0", "l0", "L1", "A0", "WALLS", "walls"};
   for (std::size_t length = 18; length < 28; ++length) names.push_back(std::string(length, 'x'));
-  for (int i = 0; i < 40; ++i) names.push_back(std::string("N").append(std::to_string(random() % 30)));
+  for (int i = 0; i < 40; ++i)
+    names.push_back(std::string("N").append(std::to_string(random() % 30)));
   LayerTable table;
   NameMap plainIds{{"0", 0}};
   std::vector<int> plainEntries(1);

@@ -217,6 +217,22 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
       }
     }
   }
+  if (finding.keepsCorners && finding.usable) {
+    // The triangles counted by color as the corners were kept are those the kept faces make.
+    std::vector<std::int64_t> made(FaceIndex::kColors);
+    std::size_t face = 0;
+    const FaceIndex::KeptCorners kept = index.corners();
+    index.forEach([&](std::size_t colorId, std::int64_t, std::int32_t) {
+      const std::size_t earlier = kept.earlier.size();
+      made[colorId] +=
+          trianglesOf(face < earlier ? kept.earlier[face] : kept.later[face - earlier]);
+      ++face;
+      return true;
+    });
+    for (std::size_t colorId = 0; colorId < FaceIndex::kColors; ++colorId) {
+      EXPECT_EQ(index.cornerTriangles(colorId), made[colorId]) << "color id " << colorId;
+    }
+  }
   return finding;
 }
 

@@ -30,7 +30,8 @@ TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) {
     std::size_t direct = 0;
     std::size_t made[2] = {0, 0};
     std::vector<unsigned> delays(count);
-    for (unsigned& delay : delays) delay = random() % 100 == 0 ? 20000 : static_cast<unsigned>(random() % 200);
+    for (unsigned& delay : delays)
+      delay = random() % 100 == 0 ? 20000 : static_cast<unsigned>(random() % 200);
     auto text = [](std::size_t piece, char* at) {
       return at + std::snprintf(at, 32, "<%zu>", piece);
     };
