@@ -21,9 +21,7 @@ void FaceIndex::putVarint(std::uint64_t value) {
 
 void FaceIndex::add(std::size_t colorId, std::int64_t position, std::int32_t lineNo) {
   if (!building_) return;
-  // One face takes at most 1 + 10 + 5 bytes. The storage grows by doubling up to the budget
-  // and never past it.
-  constexpr std::size_t kMostPerFace = 16;
+  // The storage grows by doubling up to the budget and never past it.
   if (bytes_.capacity() - bytes_.size() < kMostPerFace) {
     if (budget_ - bytes_.size() < kMostPerFace) {
       drop();
@@ -66,10 +64,15 @@ void FaceIndex::dropCorners() {
 void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_t lines) {
   if (!later.building_) drop();
   if (!later.cornersKept_) dropCorners();
-  later.forEach([&](std::size_t laterColorId, std::int64_t position, std::int32_t line) {
-    add(colorId[laterColorId], position, line + lines);
-    return building_;
-  });
+  if (building_ && !later.bytes_.empty() &&
+      later.bytes_.size() + 2 * kMostPerFace <= budget_ - bytes_.size()) {
+    appendFaces(later, colorId, lines);
+  } else {
+    later.forEach([&](std::size_t laterColorId, std::int64_t position, std::int32_t line) {
+      add(colorId[laterColorId], position, line + lines);
+      return building_;
+    });
+  }
   if (!cornersKept_) return;
   if (!later.laterCorners_.empty()) {
     dropCorners();
@@ -90,6 +93,48 @@ void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_
     return;
   }
   laterCorners_.insert(laterCorners_.end(), later.corners_.begin(), later.corners_.end());
+}
+
+void FaceIndex::appendFaces(const FaceIndex& later, const std::size_t* colorId,
+                            std::int32_t lines) {
+  // The first face, measured from this index's last one.
+  const std::uint8_t* first = later.bytes_.data();
+  std::size_t firstId = 0;
+  later.forEach([&](std::size_t id, std::int64_t position, std::int32_t line) {
+    firstId = id;
+    add(colorId[id], position, line + lines);
+    return false;
+  });
+  // The others keep their distances from the face before: their bytes are taken as they
+  // are, each face's color id renumbered.
+  const std::uint8_t* rest = first + 1;
+  for (int varint = 0; varint < 2; ++varint) {
+    while (*rest++ >= 0x80) {
+    }
+  }
+  const std::size_t start = bytes_.size();
+  const auto count = static_cast<std::size_t>(later.bytes_.data() + later.bytes_.size() - rest);
+  if (bytes_.capacity() - start < count) {
+    bytes_.reserve(std::min(budget_, std::max(2 * bytes_.capacity(), start + count)));
+  }
+  bytes_.insert(bytes_.end(), rest, rest + count);
+  std::uint8_t* p = bytes_.data() + start;
+  std::uint8_t* const end = bytes_.data() + bytes_.size();
+  while (p != end) {
+    *p = static_cast<std::uint8_t>(colorId[*p]);
+    ++p;
+    for (int varint = 0; varint < 2; ++varint) {
+      while (*p++ >= 0x80) {
+      }
+    }
+  }
+  for (std::size_t id = 0; id < kColors; ++id) {
+    if (later.faceCounts_[id] != 0) faceCounts_[colorId[id]] += later.faceCounts_[id];
+  }
+  --faceCounts_[colorId[firstId]];  // counted by add()
+  lastPosition_ = later.lastPosition_;
+  lastLine_ = later.lastLine_ + lines;
+  lastColorId_ = colorId[later.lastColorId_];
 }
 
 void FaceIndex::finish(std::int32_t endLine, std::optional<SourceStamp> stamp,

@@ -112,7 +112,12 @@ class FaceIndex {
   void forEach(OnFace&& onFace) const;
 
  private:
+  // One face takes at most 1 + 10 + 5 bytes.
+  static constexpr std::size_t kMostPerFace = 16;
+
   void putVarint(std::uint64_t value);
+  // append() for faces that fit the budget with room to spare.
+  void appendFaces(const FaceIndex& later, const std::size_t* colorId, std::int32_t lines);
 
   std::size_t budget_;
   std::size_t cornerBudget_;
