@@ -55,7 +55,12 @@ void giveFaces(const HeldFaces& faces, float* room, Worker& worker,
                const FaceSource::OnChunk& onChunk) {
   constexpr std::size_t kFaceFloats = 2 * TriangleChunk::kFloats;
   auto put = [&faces](std::size_t from, std::size_t to, float* out) {
-    for (std::size_t i = from; i != to; ++i) out = putTriangles(out, faces.at(i));
+    // The faces of a color lie anywhere among the others: each is asked for some faces ahead.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = from; i != to; ++i) {
+      if (i + kAhead < to) __builtin_prefetch(&faces.at(i + kAhead));
+      out = putTriangles(out, faces.at(i));
+    }
     return out;
   };
   auto give = [&onChunk](const float* begin, const float* end) {
