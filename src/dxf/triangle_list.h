@@ -118,7 +118,7 @@ class TriangleList {
   }
 
  private:
-  static constexpr std::size_t kFirstChunk = 16;
+  static constexpr std::size_t kFirstChunk = 256;
   static constexpr std::size_t kLargestChunk = 2048;
 
   struct Chunk {

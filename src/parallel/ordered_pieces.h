@@ -28,14 +28,17 @@ class OrderedPieces {
   explicit OrderedPieces(std::size_t slotChars)
       : slotChars_(slotChars), text_(new char[kSlots * slotChars]) {}
 
-  /// Makes and puts out pieces 0 to `count` - 1, in order: direct(piece) writes the piece due
+  /// Makes and puts out pieces 0 to `count` - 1, in order, after begin() has run on this
+  /// thread (while the worker makes the first pieces): direct(piece) writes the piece due
   /// straight where it goes, on this thread; make(piece, text, thread) writes its text at
   /// `text` and returns its end (thread 0 is this one, 1 the worker); put(text) puts out
   /// the text of a piece so made, on this thread. Without a worker's thread, direct() makes
   /// every piece.
-  template <class Direct, class Make, class Put>
-  void run(Worker& worker, std::size_t count, Direct&& direct, Make&& make, Put&& put) {
+  template <class Begin, class Direct, class Make, class Put>
+  void run(Worker& worker, std::size_t count, Begin&& begin, Direct&& direct, Make&& make,
+           Put&& put) {
     if (!worker.parallel()) {
+      begin();
       for (std::size_t piece = 0; piece < count; ++piece) direct(piece);
       return;
     }
@@ -53,6 +56,7 @@ class OrderedPieces {
           }
         },
         [&] {
+          begin();
           for (std::size_t due = 0; due < count;) {
             const std::size_t slot = due % kSlots;
             if (made_[slot].load(std::memory_order_acquire) == due + 1) {

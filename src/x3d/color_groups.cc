@@ -134,7 +134,7 @@ class SharedLines {
     std::int32_t color;
   };
 
-  // Below this many a second thread costs more than it saves.
+  // Below this many index lines a second thread costs more than it saves.
   static constexpr std::size_t kLeastShared = 512;
   // Triangles a piece takes.
   static constexpr std::size_t kPiece = 256;
@@ -146,19 +146,22 @@ class SharedLines {
   // returning its end.
   template <class Format>
   void write(std::size_t count, std::size_t chars, Format&& format) {
-    finish();
     // This thread's text goes straight into the document.
     auto writeHere = [&](std::size_t from, std::size_t to) {
       out_.commit(format(from, to, out_.reserve(chars * (to - from)), halfSizes_[0]));
     };
     auto first = [](std::size_t piece) { return piece * kPiece; };
     auto last = [count](std::size_t piece) { return std::min(count, (piece + 1) * kPiece); };
-    if (count < 2 * kLeastShared) {
-      for (std::size_t from = 0; from < count; from += kPiece) writeHere(from, last(from / kPiece));
+    // A single piece is not worth a hand-over.
+    if (count <= kPiece) {
+      finish();
+      writeHere(0, count);
       return;
     }
+    // What waits (as a group's index text, handed to the system) goes in while the worker
+    // makes the first pieces.
     pieces_.run(
-        worker_, (count + kPiece - 1) / kPiece,
+        worker_, (count + kPiece - 1) / kPiece, [this] { finish(); },
         [&](std::size_t piece) { writeHere(first(piece), last(piece)); },
         [&](std::size_t piece, char* text, int thread) {
           return format(first(piece), last(piece), text, halfSizes_[thread]);

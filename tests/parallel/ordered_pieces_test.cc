@@ -36,7 +36,7 @@ TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) {
       return at + std::snprintf(at, 32, "<%zu>", piece);
     };
     pieces.run(
-        worker, count,
+        worker, count, [&] { out = "begun "; },
         [&](std::size_t piece) {
           work(delays[piece]);
           char line[32];
@@ -52,7 +52,7 @@ TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) {
           if (random() % 50 == 0) work(20000);
           out.append(piece);
         });
-    std::string expected;
+    std::string expected = "begun ";
     for (std::size_t piece = 0; piece < count; ++piece) {
       char line[32];
       expected.append(line, static_cast<std::size_t>(text(piece, line) - line));
