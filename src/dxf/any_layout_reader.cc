@@ -468,7 +468,7 @@ AnyLayoutReader::Stop AnyLayoutReader::readOnTwoThreads() {
   std::int64_t from = splitFrom_;
   if (from < 0 && stamp) {
     const std::int64_t rest = stamp->size - pairs_.pairOffset();
-    from = rest >= kLeastLaterPartBytes ? pairs_.pairOffset() + rest / 5 * 2 : -1;
+    from = rest >= kLeastLaterPartBytes ? splitSearchFrom(pairs_.pairOffset(), rest) : -1;
   }
   std::unique_ptr<LaterPart> later = from >= 0 ? laterPartFrom(from, pairs_.pairOffset()) : nullptr;
   if (later == nullptr) return startDueEntity() ? Stop::End : readPairs();

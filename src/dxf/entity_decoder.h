@@ -34,12 +34,13 @@ std::string_view trimmedName(std::string_view name);
 /// The kind of the entity a code-0 pair with the value `name` starts.
 EntityKind kindOf(std::string_view name);
 
-/// The values of the entity being read that are plain numbers. Entity::reset() sets each of
-/// them as its initializer does.
-struct EntityNumbers {
+/// The values of the entity being read, as far as they matter. reset() sets each of them as
+/// its initializer does.
+struct Entity {
   EntityKind kind = EntityKind::Other;
   std::int32_t line = 0;     // where its code-0 pair stands: line, or pair count (binary)
   std::int64_t offset = -1;  // and byte offset (binary)
+  std::string name;          // 2: the block of an INSERT or BLOCK, the name of a LAYER
   std::int32_t layer = 0;    // 8
   bool colorSet = false;
   std::int32_t color = kColorByLayer;  // 62
@@ -56,11 +57,6 @@ struct EntityNumbers {
   double columnSpacing = 0;
   double rowSpacing = 0;
   Vec extrusion{0, 0, 1};
-};
-
-/// The values of the entity being read, as far as they matter.
-struct Entity : EntityNumbers {
-  std::string name;  // 2: the block of an INSERT or BLOCK, the name of a LAYER
 
   /// The color rule of the entity: its own, or by layer.
   std::int32_t colorRule() const { return colorSet ? color : kColorByLayer; }

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-
 namespace facetor {
 
 PassEnd HeldTriangles::pass(std::int32_t color, Pass pass, Worker&, const OnChunk& onChunk) {

@@ -30,7 +30,8 @@ class LayerTable {
     // Every entity names its layer, mostly one of a few: their names as last written are
     // looked up first, in a slot picked by length and last character.
     if (name.size() <= Recent::kChars) {
-      Recent& recent = recent_[(name.size() + (name.empty() ? 0 : name.back())) % kRecent];
+      const auto last = static_cast<unsigned char>(name.empty() ? 0 : name.back());
+      Recent& recent = recent_[(name.size() + last) % kRecent];
       if (recent.length == name.size() && std::string_view(recent.name, recent.length) == name) {
         return recent.id;
       }

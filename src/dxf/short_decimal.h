@@ -86,16 +86,27 @@ constexpr bool kExactQuotients = FLT_EVAL_METHOD == 0;
 
 }  // namespace short_decimal
 
+namespace short_decimal {
+
+// The sign, digits and decimals of the usual coordinate at `text` (see readShortFloat).
+inline bool readShortParts(const char* text, std::size_t length, bool& negative,
+                           std::uint32_t& whole, unsigned& decimals) {
+  negative = length != 0 && *text == '-';
+  return readShortDigitsAt(text + negative, length - negative, whole, decimals);
+}
+
+}  // namespace short_decimal
+
 /// readFloat and readDouble for the usual coordinate: `length` characters at `text` that are
 /// an optional minus sign and then one to eight characters of digits with at most one point.
 /// Eight bytes after the sign must be readable. False, with `out` untouched, for any other
-/// text, which readFloat and readDouble read to the same result as these would.
+/// text, which readFloat and readDouble read to the same result as these would. The sign is
+/// set as a bit, without a branch: a drawing's coordinates take it at random.
 inline bool readShortFloat(const char* text, std::size_t length, float& out) {
-  const bool negative = length != 0 && *text == '-';
+  bool negative = false;
   std::uint32_t whole = 0;
   unsigned decimals = 0;
-  if (!short_decimal::readShortDigitsAt(text + negative, length - negative, whole, decimals))
-    return false;
+  if (!short_decimal::readShortParts(text, length, negative, whole, decimals)) return false;
   out = std::bit_cast<float>(
       std::bit_cast<std::uint32_t>(short_decimal::shortFloat(whole, decimals)) |
       (static_cast<std::uint32_t>(negative) << 31));
@@ -104,12 +115,10 @@ inline bool readShortFloat(const char* text, std::size_t length, float& out) {
 
 inline bool readShortDouble(const char* text, std::size_t length, double& out) {
   if constexpr (!short_decimal::kExactQuotients) return false;
-  const bool negative = length != 0 && *text == '-';
+  bool negative = false;
   std::uint32_t whole = 0;
   unsigned decimals = 0;
-  if (!short_decimal::readShortDigitsAt(text + negative, length - negative, whole, decimals))
-    return false;
-  // The sign as a bit, without a branch: a drawing's coordinates take it at random.
+  if (!short_decimal::readShortParts(text, length, negative, whole, decimals)) return false;
   out = std::bit_cast<double>(
       std::bit_cast<std::uint64_t>(short_decimal::shortDouble(whole, decimals)) |
       (static_cast<std::uint64_t>(negative) << 63));

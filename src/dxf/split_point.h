@@ -17,4 +17,12 @@ namespace facetor {
 std::int64_t splitPoint(ByteSource& source, std::int64_t from,
                         bool (*isEntity)(std::string_view name));
 
+/// Where to look for the later part of the `bytes` from byte `begin` on: two fifths in, the
+/// first thread's part the smaller, as that thread more often finishes later (it also opens the
+/// drawing, and the reader of any layout places the inserts after the join), and where it
+/// finishes first it takes over the back of the later part.
+inline std::int64_t splitSearchFrom(std::int64_t begin, std::int64_t bytes) {
+  return begin + bytes / 5 * 2;
+}
+
 }  // namespace facetor

@@ -319,7 +319,9 @@ std::unique_ptr<LaterPart> takeOver(DxfScanner& dxf, LaterPart& later, FaceIndex
 SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::int64_t splitFrom,
                                       std::int64_t takeOverFrom) {
   const std::optional<SourceStamp> stamp = dxf.stamp();
-  if (splitFrom < 0 && stamp) splitFrom = stamp->size >= kLeastSplitBytes ? stamp->size / 5 * 2 : -1;
+  if (splitFrom < 0 && stamp) {
+    splitFrom = stamp->size >= kLeastSplitBytes ? splitSearchFrom(0, stamp->size) : -1;
+  }
   std::unique_ptr<ByteSource> source = splitFrom >= 0 ? dxf.reopen() : nullptr;
   const std::int64_t start = source != nullptr ? splitPoint(*source, splitFrom, isEntityName) : -1;
   if (start < 0) return surveyColors(dxf, index);

@@ -16,8 +16,8 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes `value` in decimal; returns the end. Out of line: the usual numbers do not need it.
-[[gnu::noinline]] char* writeUnsigned(char* out, std::uint64_t value) {
+// Writes `value` in decimal; returns the end.
+char* writeUnsigned(char* out, std::uint64_t value) {
   char digits[20];
   char* p = digits + sizeof digits;
   while (value >= 100) {
@@ -255,9 +255,8 @@ bool formatPlacesQuickly(char*& out, double value) {
   return true;
 }
 
-// formatPlaces for values the quick path does not take. Kept out of line: its text on the
-// stack would otherwise cost the quick path a stack guard on every call.
-[[gnu::noinline]] char* formatPlacesExactly(char* out, double value, int decimals) {
+// formatPlaces for values the quick path does not take.
+char* formatPlacesExactly(char* out, double value, int decimals) {
   // Room for 10^40 with kMaxDecimals decimals; the scene asks for many decimals only of small
   // values, so that what it writes stays within kNumberChars.
   char text[2 * kNumberChars];
@@ -274,7 +273,7 @@ bool formatPlacesQuickly(char*& out, double value) {
 }
 
 template <int Decimals>
-[[gnu::always_inline]] inline char* formatPlacesWith(char* out, double value) {
+char* formatPlacesWith(char* out, double value) {
   return formatPlacesQuickly<Decimals>(out, value) ? out
                                                    : formatPlacesExactly(out, value, Decimals);
 }
