@@ -28,7 +28,7 @@ chmod 755 "$work"
 cleanup() {
   rm -rf "$work"
   # A failed run leaves no package installed behind it.
-  if dpkg-query -W -f='${Status}' facetor 2>/dev/null | grep -q installed; then
+  if grep -q installed <<<"$(dpkg-query -W -f='${Status}' facetor 2>/dev/null)"; then
     apt-get purge -y -qq -o DPkg::Lock::Timeout=600 facetor >/dev/null || true
   fi
 }
@@ -49,11 +49,11 @@ dpkg-deb -c "$deb"
 lintian --display-info --fail-on error,warning "$deb" || fail "lintian rejects $deb"
 
 # --- Install and use ----------------------------------------------------------------------
-if dpkg-query -W -f='${Status}' facetor 2>/dev/null | grep -q installed; then
+if grep -q installed <<<"$(dpkg-query -W -f='${Status}' facetor 2>/dev/null)"; then
   apt-get purge -y -qq facetor >/dev/null
 fi
 apt-get install -y -qq -o DPkg::Lock::Timeout=600 "./$deb" >/dev/null
-dpkg-query -W -f='${Conffiles}\n' facetor | grep -q '^ /etc/facetor/facetor.cfg ' ||
+grep -q '^ /etc/facetor/facetor.cfg ' <<<"$(dpkg-query -W -f='${Conffiles}\n' facetor)" ||
   fail "the settings file is no conffile"
 grep -qx /etc/facetor/facetor.cfg /var/lib/dpkg/info/facetor.conffiles ||
   fail "dpkg lists no conffile of facetor"
@@ -111,8 +111,8 @@ convert_installed
 # loads it when asked for dialogs: without a display it then says that none can be opened.
 ! ldd /usr/lib/facetor/facetor | grep -E 'gtk|gdk|glib|gobject|X11' ||
   fail "the installed program links desktop libraries"
-ldd /usr/lib/facetor/facetor-gtk.so | grep -q 'libgtk-3\.so' || fail "the module links no GTK"
-dpkg-deb -f "$deb" Depends | grep -q 'libgtk-3-0' || fail "the package does not depend on GTK"
+grep -q 'libgtk-3\.so' <<<"$(ldd /usr/lib/facetor/facetor-gtk.so)" || fail "the module links no GTK"
+grep -q 'libgtk-3-0' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "the package does not depend on GTK"
 (cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/facetor --ui=gui plate.dxf \
   >/dev/null 2>"$work/err") || fail "the installed program failed: $(cat "$work/err")"
 [ "$(cat "$work/err")" = 'facetor: warning: no display can be opened; using the console' ] ||
@@ -158,7 +158,7 @@ cmp /etc/facetor/facetor.cfg packaging/debian/facetor.cfg || fail "the conffile 
 
 # --- Purge --------------------------------------------------------------------------------
 apt-get purge -y -qq -o DPkg::Lock::Timeout=600 facetor >/dev/null
-if dpkg-query -W -f='${Status}' facetor 2>/dev/null | grep -q installed; then
+if grep -q installed <<<"$(dpkg-query -W -f='${Status}' facetor 2>/dev/null)"; then
   fail "facetor is still installed"
 fi
 while read -r path; do
@@ -182,11 +182,11 @@ top=facetor-$project_version-win32
 mkdir "$work/zip"
 unzip -q "$zip" -d "$work/zip"
 cmp "$work/zip/$top/facetor.cfg" resources/facetor.cfg || fail "the zip's facetor.cfg is not the default"
-i686-w64-mingw32-objdump -f "$work/zip/$top/facetor.exe" | grep -q 'file format pei-i386' ||
+grep -q 'file format pei-i386' <<<"$(i686-w64-mingw32-objdump -f "$work/zip/$top/facetor.exe")" ||
   fail "the zip's facetor.exe is not a 32-bit program"
 version_hex=$(printf '%s' "$project_version" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 |
   tr -d ' \n')
-od -An -v -tx1 "$work/zip/$top/facetor.exe" | tr -d ' \n' | grep -q "$version_hex" ||
+grep -q "$version_hex" <<<"$(od -An -v -tx1 "$work/zip/$top/facetor.exe" | tr -d ' \n')" ||
   fail "the zip's facetor.exe carries no version $project_version"
 [ "$(head -c 9 "$work/zip/$top/README.txt")" = "# facetor" ] || fail "README.txt is not the README"
 grep -q $'\r$' "$work/zip/$top/LICENSE.txt" || fail "LICENSE.txt has no Windows line ends"

@@ -33,7 +33,7 @@ cmake --build build-windows-ref --target facetor
 # --- The 32-bit executable ----------------------------------------------------------------
 exe=build-win32/facetor.exe
 objdump=i686-w64-mingw32-objdump
-$objdump -f "$exe" | grep -q 'file format pei-i386' || fail "$exe is not a 32-bit PE file"
+grep -q 'file format pei-i386' <<<"$($objdump -f "$exe")" || fail "$exe is not a 32-bit PE file"
 headers=$($objdump -p "$exe")
 grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || fail "$exe is not a GUI program"
 imports=$(grep 'DLL Name:' <<<"$headers" | awk '{print tolower($3)}' | sort | tr '\n' ' ')
