@@ -337,6 +337,8 @@ void AnyLayoutReader::startEntity(Entity& e) {
   if (e.kind == EntityKind::Mesh) meshEntity_.start();
   e.line = pairs_.count();
   e.offset = pairs_.pairOffset();
+  // The usual face is read at once, its corners with it.
+  if (e.kind == EntityKind::Face) takeFaceRun(pairs_, e, layers_, precision_);
 }
 
 bool AnyLayoutReader::takePair(Entity& e) {

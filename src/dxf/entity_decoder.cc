@@ -59,6 +59,65 @@ void takeInsertValue(const GroupPairReader& pairs, std::int32_t code, Entity& e)
   }
 }
 
+
+// The twelve corner pairs at the start of `text` into `corners`, read in `precision`.
+CornerRun readCorners(std::string_view text, CornerPrecision precision, double (&corners)[4][3]) {
+  return readCornerRun(text, 1, [&](std::string_view line, std::size_t corner, std::size_t axis) {
+    double& value = corners[corner][axis];
+    if (precision == CornerPrecision::Double) {
+      return readShortDouble(line.data(), line.size(), value);
+    }
+    float single = 0;
+    if (!readShortFloat(line.data(), line.size(), single)) return false;
+    value = single;
+    return true;
+  });
+}
+
+// The longest usual code line, its line end included.
+constexpr std::size_t kMostUsualCodeChars = 5;
+
+// The code on the usual code line at `p`: one to three characters, at most two blanks and then
+// digits, ending in LF or CR LF, which the pair reader takes as the number of its digits. Sets
+// `next` to the line after it. Negative for any other line, which is left to the pair reader.
+std::int32_t usualCode(const char* p, const char*& next) {
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  // Codes are mostly written right-aligned in three characters: taken without a branch on the
+  // blanks, a blank counting as a leading zero.
+  const char c0 = p[0];
+  const char c1 = p[1];
+  const char c2 = p[2];
+  const bool blank0 = c0 == ' ';
+  const bool aligned = (digit(c0) | blank0) & (digit(c1) | ((c1 == ' ') & blank0)) & digit(c2);
+  if (aligned) {
+    const std::size_t cr = p[3] == '\r';
+    if (p[3 + cr] != '\n') return -1;
+    next = p + 4 + cr;
+    return (blank0 ? 0 : c0 - '0') * 100 + (c1 == ' ' ? 0 : c1 - '0') * 10 + (c2 - '0');
+  }
+  std::size_t i = 0;
+  while (i < 2 && p[i] == ' ') ++i;
+  const std::size_t first = i;
+  std::int32_t code = 0;
+  for (; i < 3 && digit(p[i]); ++i) code = code * 10 + (p[i] - '0');
+  if (i == first) return -1;
+  i += p[i] == '\r';
+  if (p[i] != '\n') return -1;
+  next = p + i + 1;
+  return code;
+}
+
+bool isCornerCode(std::int32_t code) {
+  return code >= 10 && code <= 33 && code % 10 <= 3;
+}
+
+// True for a code whose value a face leaves as it is (a handle, an owner, a subclass marker, a
+// line type and the like): takeValue takes nothing from it into a face. Codes 0 and 2, which
+// the reader looks at whatever the entity, are not among them.
+bool passedOverByFace(std::int32_t code) {
+  return code != 0 && code != 2 && !isCommonCode(code) && !(code >= 70 && code <= 74) &&
+         !isCornerCode(code);
+}
 }  // namespace
 
 std::string_view trimmedName(std::string_view name) {
@@ -84,21 +143,53 @@ EntityKind kindOf(std::string_view name) {
 
 bool takeCornerRun(GroupPairReader& pairs, Entity& e, CornerPrecision precision) {
   double corners[4][3];
-  const CornerRun run = readCornerRun(
-      pairs.ahead(), 1, [&](std::string_view line, std::size_t corner, std::size_t axis) {
-        double& value = corners[corner][axis];
-        if (precision == CornerPrecision::Double) {
-          return readShortDouble(line.data(), line.size(), value);
-        }
-        float single = 0;
-        if (!readShortFloat(line.data(), line.size(), single)) return false;
-        value = single;
-        return true;
-      });
+  const CornerRun run = readCorners(pairs.ahead(), precision, corners);
   if (run.bytes == 0) return false;
   std::memcpy(e.corners, corners, sizeof corners);
   e.fourthSet = true;
   pairs.skipAhead(run.bytes, 12, 33, run.last);
+  return true;
+}
+
+bool takeFaceRun(GroupPairReader& pairs, Entity& e, LayerTable& layers,
+                 CornerPrecision precision) {
+  const std::string_view text = pairs.ahead();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  std::int32_t layer = e.layer;
+  bool colorSet = e.colorSet;
+  std::int32_t color = e.color;
+  std::int32_t pairsRead = 0;
+  for (;;) {
+    if (end - p < static_cast<std::ptrdiff_t>(kMostUsualCodeChars + kCornerRunValueChars)) {
+      return false;
+    }
+    const char* valueLine = nullptr;
+    const std::int32_t code = usualCode(p, valueLine);
+    if (code == 10) break;
+    if (code < 0 || !(code == 8 || code == 62 || passedOverByFace(code))) return false;
+    const char* lineFeed = lineFeedInCornerValue(valueLine);
+    if (lineFeed == nullptr) return false;
+    std::string_view value(valueLine, static_cast<std::size_t>(lineFeed - valueLine));
+    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    if (code == 8) {
+      layer = layers.idOf(value);
+    } else if (code == 62) {
+      colorSet = readInt(value, color);
+    }
+    p = lineFeed + 1;
+    ++pairsRead;
+  }
+  double corners[4][3];
+  const auto before = static_cast<std::size_t>(p - text.data());
+  const CornerRun run = readCorners(text.substr(before), precision, corners);
+  if (run.bytes == 0) return false;
+  e.layer = layer;
+  e.colorSet = colorSet;
+  e.color = color;
+  std::memcpy(e.corners, corners, sizeof corners);
+  e.fourthSet = true;
+  pairs.skipAhead(before + run.bytes, pairsRead + 12, 33, run.last);
   return true;
 }
 

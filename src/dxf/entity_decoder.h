@@ -108,4 +108,12 @@ void takeValue(const GroupPairReader& pairs, Entity& e, LayerTable& layers,
 /// with nothing read and `e` as it was, for any other text and for a binary drawing.
 bool takeCornerRun(GroupPairReader& pairs, Entity& e, CornerPrecision precision);
 
+/// Takes the pairs of a face that has just started, up to and with its corner run, at once when
+/// they come next in `pairs` as the usual text drawing writes them: pairs whose values a face
+/// passes over (its handle, owner, subclass markers and the like), its layer and its color,
+/// each on a usual code line and a short value line, then the corner run as takeCornerRun
+/// reads it. Into `e` as takeValue would take them one by one; false, with nothing read and
+/// `e` as it was, for any other text and for a binary drawing.
+bool takeFaceRun(GroupPairReader& pairs, Entity& e, LayerTable& layers, CornerPrecision precision);
+
 }  // namespace facetor

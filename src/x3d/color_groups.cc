@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "memory/large_pages.h"
 #include "parallel/ordered_pieces.h"
 #include "parallel/worker.h"
 #include "x3d/group_text.h"
@@ -109,8 +108,7 @@ class SharedLines {
   // already handed out stays as it is.
   const char* sharedIndexText(std::int64_t triangles) {
     if (!indexText_) {
-      indexText_ =
-          LargeBuffer<char>(static_cast<std::size_t>(indexTextOffset(kSharedIndexTriangles)));
+      indexText_.reset(new char[static_cast<std::size_t>(indexTextOffset(kSharedIndexTriangles))]);
     }
     char* text = indexText_.get();
     const std::int64_t from = indexTriangles_;
@@ -173,7 +171,8 @@ class SharedLines {
   Worker& worker_;
   const DrawnPoints* drawn_;
   OrderedPieces pieces_;
-  LargeBuffer<char> indexText_;
+  // Ordinary pages, touched only as far as the longest group's lines reach.
+  std::unique_ptr<char[]> indexText_;
   std::int64_t indexTriangles_ = 0;  // the triangles whose lines indexText_ holds
   std::vector<Deferred> deferred_;
   std::int32_t halfSizes_[2] = {0, 0};  // this thread's and the worker's

@@ -15,9 +15,9 @@ namespace facetor {
 /// reported on the spot: the failure is kept, later text is dropped, and finish() reports it.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kBufferBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
   /// Text from this long on goes to the sink as it stands rather than through the buffer.
-  static constexpr std::size_t kDirectBytes = std::size_t{256} << 10;
+  static constexpr std::size_t kDirectBytes = std::size_t{128} << 10;
 
   explicit OutputBuffer(ByteSink& sink);
   OutputBuffer(const OutputBuffer&) = delete;

@@ -643,11 +643,34 @@ std::string randomFaceDrawing(std::mt19937& random) {
     std::string line = chance(3) ? "" : chance(3) ? "  " : chance(2) ? "0" : " ";
     return line.append(std::to_string(c));
   };
+  // The pairs before a face's corners: mostly as today's drawings write them, some taken into
+  // the face (paper space, flags), some not (a code of four digits, a name line, a color that
+  // is no number, long values), after any blanks.
+  auto headerCode = [&](int c) {
+    if (chance(15)) return code(c);
+    std::string line = std::to_string(c);
+    return line.insert(0, 3 - std::min<std::size_t>(3, line.size()), ' ');
+  };
+  auto header = [&](const std::string& layerName) {
+    if (chance(60)) {
+      pair(headerCode(5), "3A");
+      pair(headerCode(330), "1F");
+      pair(headerCode(100), "AcDbEntity");
+    }
+    pair(headerCode(8), chance(3) ? std::string(70, 'L') : layerName);
+    if (chance(30)) pair(headerCode(62), std::to_string(1 + random() % 7));
+    if (chance(3)) pair(headerCode(62), chance(50) ? "red" : "");
+    if (chance(3)) pair(headerCode(67), chance(50) ? "1" : "0");
+    if (chance(3)) pair(headerCode(70), "3");
+    if (chance(3)) pair(headerCode(6), "DASHED");
+    if (chance(3)) pair(headerCode(2), "NAME");
+    if (chance(2)) pair("1001", "APP");
+    if (chance(2)) pair(headerCode(8), std::string(64 + random() % 3, 'M'));
+    pair(headerCode(100), "AcDbFace");
+  };
   auto face = [&](const std::string& layerName) {
     pair("  0", "3DFACE");
-    pair("  8", layerName);
-    if (chance(30)) pair(" 62", std::to_string(1 + random() % 7));
-    pair("100", "AcDbFace");
+    header(layerName);
     for (int corner = 0; corner < 4; ++corner) {
       for (int axis = 0; axis < 3; ++axis) {
         if (chance(1)) continue;
