@@ -66,26 +66,41 @@ struct CornerRun {
 };
 
 /// Reads the corner run at the start of `text`: each code line holds the code's two digits
-/// after at most `blanks` spaces, and ends in LF or CR LF; each value line, its CR dropped, is
-/// given to `readValue(line, corner, axis)`, which tells whether it took it. The run must lie
-/// whole in `text` with room for a full value line after each code line. Returns a run of no
-/// bytes, having read only what readValue was given, at the first line that differs.
+/// after at most `blanks` spaces, and ends in LF or CR LF, all twelve as the first does; each
+/// value line, its CR dropped, is given to `readValue(line, corner, axis)`, which tells whether
+/// it took it. The run must lie whole in `text` with room for a full value line after each
+/// code line. Returns a run of no bytes, having read only what readValue was given, at the
+/// first line that differs.
 template <class ReadValue>
 CornerRun readCornerRun(std::string_view text, std::size_t blanks, ReadValue&& readValue) {
+  if constexpr (std::endian::native != std::endian::little) return {};
   const char* p = text.data();
   const char* const end = p + text.size();
+  // The first code line, "10", tells the blanks and the line end of all twelve: each is then
+  // compared whole, as one word, with that line and its own two digits.
+  constexpr std::size_t kMostCodeChars = 8;
+  if (text.size() < kMostCodeChars) return {};
+  std::size_t before = 0;
+  while (before < blanks && before < 4 && p[before] == ' ') ++before;
+  const std::size_t cr = p[before + 2] == '\r';
+  if (p[before + 2 + cr] != '\n') return {};
+  const std::size_t codeChars = before + 3 + cr;
+  const std::uint64_t inLine = ~std::uint64_t{0} >> (64 - 8 * codeChars);
+  const unsigned digitsAt = 8 * static_cast<unsigned>(before);
+  std::uint64_t form = 0;
+  std::memcpy(&form, p, codeChars);
+  form &= ~(std::uint64_t{0xFFFF} << digitsAt);
   std::string_view line;
   for (std::size_t corner = 0; corner < 4; ++corner) {
     for (std::size_t axis = 0; axis < 3; ++axis) {
       // Room for the code line and for a value line of kCornerRunValueChars.
-      if (end - p < static_cast<std::ptrdiff_t>(blanks + 4 + kCornerRunValueChars)) return {};
-      for (std::size_t b = 0; b < blanks && *p == ' '; ++b) ++p;
-      if (p[0] != static_cast<char>('1' + axis) || p[1] != static_cast<char>('0' + corner)) {
-        return {};
-      }
-      p += 2;
-      p += *p == '\r';
-      if (*p++ != '\n') return {};
+      if (end - p < static_cast<std::ptrdiff_t>(kMostCodeChars + kCornerRunValueChars)) return {};
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t digits = static_cast<std::uint64_t>('1' + axis) |
+                                   static_cast<std::uint64_t>('0' + corner) << 8;
+      if (((word ^ (form | digits << digitsAt)) & inLine) != 0) return {};
+      p += codeChars;
       const char* lineFeed = lineFeedInCornerValue(p);
       if (lineFeed == nullptr) return {};
       line = std::string_view(p, static_cast<std::size_t>(lineFeed - p));

@@ -15,7 +15,6 @@ namespace facetor {
 namespace {
 
 using short_decimal::kExactQuotients;
-using short_decimal::readShortDigitsAt;
 using short_decimal::shortDigitsOf;
 using short_decimal::shortDouble;
 using short_decimal::shortFloat;
@@ -179,9 +178,9 @@ bool readShortDecimal(const char* p, const char* end, Number& value) {
   unsigned decimals = 0;
   if (!readShortDigits(p, end, whole, decimals)) return false;
   if constexpr (std::is_same_v<Number, float>) {
-    value = shortFloat(whole, decimals);
+    value = shortFloat(whole, decimals, false);
   } else {
-    value = shortDouble(whole, decimals);
+    value = shortDouble(whole, decimals, false);
   }
   return true;
 }

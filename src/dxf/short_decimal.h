@@ -53,31 +53,25 @@ inline bool shortDigitsOf(std::uint64_t text, unsigned length, std::uint32_t& wh
   return true;
 }
 
-// shortDigitsOf the `length` characters at p, where eight bytes may be read: one load.
-inline bool readShortDigitsAt(const char* p, std::size_t length, std::uint32_t& whole,
-                              unsigned& decimals) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  if (length - 1 > 7) return false;
-  std::uint64_t text = 0;
-  std::memcpy(&text, p, sizeof text);
-  return shortDigitsOf(text, static_cast<unsigned>(length), whole, decimals);
-}
-
-// The float of a short decimal's digits, `whole` with `decimals` decimals.
-inline float shortFloat(std::uint32_t whole, unsigned decimals) {
+// The float of a short decimal's digits, `whole` with `decimals` decimals, negative when
+// `negative` (as the sign is taken into the product, which is rounded alike either way).
+inline float shortFloat(std::uint32_t whole, unsigned decimals, bool negative) {
   // The product is within two units of the last place of a double from the quotient, which
   // lies exactly halfway between two floats only when it is a whole number, and otherwise at
   // least 1 / (10^7 2^24) of itself away from the halfway points (a whole number of 2^-25
   // parts of its binary order against a multiple of 10^-7): far more than two units. So the
   // product rounds to the float that the quotient rounds to.
-  static constexpr double kFractions[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
-  return static_cast<float>(static_cast<double>(whole) * kFractions[decimals]);
+  static constexpr double kFractions[2][8] = {
+      {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7},
+      {-1e0, -1e-1, -1e-2, -1e-3, -1e-4, -1e-5, -1e-6, -1e-7}};
+  return static_cast<float>(static_cast<double>(whole) * kFractions[negative][decimals]);
 }
 
 // As above, as the correctly rounded double: a quotient of two exact doubles.
-inline double shortDouble(std::uint32_t whole, unsigned decimals) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-  return static_cast<double>(whole) / kPowers[decimals];
+inline double shortDouble(std::uint32_t whole, unsigned decimals, bool negative) {
+  static constexpr double kPowers[2][8] = {{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7},
+                                           {-1e0, -1e1, -1e2, -1e3, -1e4, -1e5, -1e6, -1e7}};
+  return static_cast<double>(whole) / kPowers[negative][decimals];
 }
 
 // A quotient taken in a wider precision than double's (as the x87 unit of 32-bit x86 takes
@@ -88,11 +82,17 @@ constexpr bool kExactQuotients = FLT_EVAL_METHOD == 0;
 
 namespace short_decimal {
 
-// The sign, digits and decimals of the usual coordinate at `text` (see readShortFloat).
+// The sign, digits and decimals of the usual coordinate at `text` (see readShortFloat): the
+// digits in one load.
 inline bool readShortParts(const char* text, std::size_t length, bool& negative,
                            std::uint32_t& whole, unsigned& decimals) {
+  if constexpr (std::endian::native != std::endian::little) return false;
   negative = length != 0 && *text == '-';
-  return readShortDigitsAt(text + negative, length - negative, whole, decimals);
+  const std::size_t digits = length - negative;
+  if (digits - 1 > 7) return false;
+  std::uint64_t word = 0;
+  std::memcpy(&word, text + negative, sizeof word);
+  return shortDigitsOf(word, static_cast<unsigned>(digits), whole, decimals);
 }
 
 }  // namespace short_decimal
@@ -101,15 +101,13 @@ inline bool readShortParts(const char* text, std::size_t length, bool& negative,
 /// an optional minus sign and then one to eight characters of digits with at most one point.
 /// Eight bytes after the sign must be readable. False, with `out` untouched, for any other
 /// text, which readFloat and readDouble read to the same result as these would. The sign is
-/// set as a bit, without a branch: a drawing's coordinates take it at random.
+/// taken without a branch: a drawing's coordinates take it at random.
 inline bool readShortFloat(const char* text, std::size_t length, float& out) {
   bool negative = false;
   std::uint32_t whole = 0;
   unsigned decimals = 0;
   if (!short_decimal::readShortParts(text, length, negative, whole, decimals)) return false;
-  out = std::bit_cast<float>(
-      std::bit_cast<std::uint32_t>(short_decimal::shortFloat(whole, decimals)) |
-      (static_cast<std::uint32_t>(negative) << 31));
+  out = short_decimal::shortFloat(whole, decimals, negative);
   return true;
 }
 
@@ -119,9 +117,7 @@ inline bool readShortDouble(const char* text, std::size_t length, double& out) {
   std::uint32_t whole = 0;
   unsigned decimals = 0;
   if (!short_decimal::readShortParts(text, length, negative, whole, decimals)) return false;
-  out = std::bit_cast<double>(
-      std::bit_cast<std::uint64_t>(short_decimal::shortDouble(whole, decimals)) |
-      (static_cast<std::uint64_t>(negative) << 63));
+  out = short_decimal::shortDouble(whole, decimals, negative);
   return true;
 }
 
