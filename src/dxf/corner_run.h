@@ -97,8 +97,8 @@ CornerRun readCornerRun(std::string_view text, std::size_t blanks, ReadValue&& r
       if (end - p < static_cast<std::ptrdiff_t>(kMostCodeChars + kCornerRunValueChars)) return {};
       std::uint64_t word = 0;
       std::memcpy(&word, p, sizeof word);
-      const std::uint64_t digits = static_cast<std::uint64_t>('1' + axis) |
-                                   static_cast<std::uint64_t>('0' + corner) << 8;
+      const std::uint64_t digits =
+          static_cast<std::uint64_t>('1' + axis) | static_cast<std::uint64_t>('0' + corner) << 8;
       if (((word ^ (form | digits << digitsAt)) & inLine) != 0) return {};
       p += codeChars;
       const char* lineFeed = lineFeedInCornerValue(p);

@@ -59,7 +59,6 @@ void takeInsertValue(const GroupPairReader& pairs, std::int32_t code, Entity& e)
   }
 }
 
-
 // The twelve corner pairs at the start of `text` into `corners`, read in `precision`.
 CornerRun readCorners(std::string_view text, CornerPrecision precision, double (&corners)[4][3]) {
   return readCornerRun(text, 1, [&](std::string_view line, std::size_t corner, std::size_t axis) {
@@ -107,9 +106,7 @@ std::int32_t usualCode(const char* p, const char*& next) {
   return code;
 }
 
-bool isCornerCode(std::int32_t code) {
-  return code >= 10 && code <= 33 && code % 10 <= 3;
-}
+bool isCornerCode(std::int32_t code) { return code >= 10 && code <= 33 && code % 10 <= 3; }
 
 // True for a code whose value a face leaves as it is (a handle, an owner, a subclass marker, a
 // line type and the like): takeValue takes nothing from it into a face. Codes 0 and 2, which
@@ -151,8 +148,7 @@ bool takeCornerRun(GroupPairReader& pairs, Entity& e, CornerPrecision precision)
   return true;
 }
 
-bool takeFaceRun(GroupPairReader& pairs, Entity& e, LayerTable& layers,
-                 CornerPrecision precision) {
+bool takeFaceRun(GroupPairReader& pairs, Entity& e, LayerTable& layers, CornerPrecision precision) {
   const std::string_view text = pairs.ahead();
   const char* p = text.data();
   const char* const end = p + text.size();
