@@ -80,25 +80,26 @@ constexpr std::size_t kMostUsualCodeChars = 5;
 // digits, ending in LF or CR LF, which the pair reader takes as the number of its digits. Sets
 // `next` to the line after it. Negative for any other line, which is left to the pair reader.
 std::int32_t usualCode(const char* p, const char*& next) {
-  auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  // One for a digit, zero for anything else.
+  auto digit = [](char c) -> unsigned { return static_cast<unsigned>(c - '0') < 10; };
   // Codes are mostly written right-aligned in three characters: taken without a branch on the
   // blanks, a blank counting as a leading zero.
   const char c0 = p[0];
   const char c1 = p[1];
   const char c2 = p[2];
-  const bool blank0 = c0 == ' ';
-  const bool aligned = (digit(c0) | blank0) & (digit(c1) | ((c1 == ' ') & blank0)) & digit(c2);
-  if (aligned) {
+  const unsigned blank0 = c0 == ' ';
+  const unsigned blank1 = c1 == ' ';
+  if (((digit(c0) | blank0) & (digit(c1) | (blank1 & blank0)) & digit(c2)) != 0) {
     const std::size_t cr = p[3] == '\r';
     if (p[3 + cr] != '\n') return -1;
     next = p + 4 + cr;
-    return (blank0 ? 0 : c0 - '0') * 100 + (c1 == ' ' ? 0 : c1 - '0') * 10 + (c2 - '0');
+    return (blank0 ? 0 : c0 - '0') * 100 + (blank1 ? 0 : c1 - '0') * 10 + (c2 - '0');
   }
   std::size_t i = 0;
   while (i < 2 && p[i] == ' ') ++i;
   const std::size_t first = i;
   std::int32_t code = 0;
-  for (; i < 3 && digit(p[i]); ++i) code = code * 10 + (p[i] - '0');
+  for (; i < 3 && digit(p[i]) != 0; ++i) code = code * 10 + (p[i] - '0');
   if (i == first) return -1;
   i += p[i] == '\r';
   if (p[i] != '\n') return -1;
