@@ -97,6 +97,14 @@ void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_
 
 void FaceIndex::appendFaces(const FaceIndex& later, const std::size_t* colorId,
                             std::int32_t lines) {
+  // A face is its color id and two varints.
+  auto pastVarints = [](auto* p) {
+    for (int varint = 0; varint < 2; ++varint) {
+      while (*p++ >= 0x80) {
+      }
+    }
+    return p;
+  };
   // The first face, measured from this index's last one.
   const std::uint8_t* first = later.bytes_.data();
   std::size_t firstId = 0;
@@ -107,11 +115,7 @@ void FaceIndex::appendFaces(const FaceIndex& later, const std::size_t* colorId,
   });
   // The others keep their distances from the face before: their bytes are taken as they
   // are, each face's color id renumbered.
-  const std::uint8_t* rest = first + 1;
-  for (int varint = 0; varint < 2; ++varint) {
-    while (*rest++ >= 0x80) {
-    }
-  }
+  const std::uint8_t* rest = pastVarints(first + 1);
   const std::size_t start = bytes_.size();
   const auto count = static_cast<std::size_t>(later.bytes_.data() + later.bytes_.size() - rest);
   if (bytes_.capacity() - start < count) {
@@ -122,11 +126,7 @@ void FaceIndex::appendFaces(const FaceIndex& later, const std::size_t* colorId,
   std::uint8_t* const end = bytes_.data() + bytes_.size();
   while (p != end) {
     *p = static_cast<std::uint8_t>(colorId[*p]);
-    ++p;
-    for (int varint = 0; varint < 2; ++varint) {
-      while (*p++ >= 0x80) {
-      }
-    }
+    p = pastVarints(p + 1);
   }
   for (std::size_t id = 0; id < kColors; ++id) {
     if (later.faceCounts_[id] != 0) faceCounts_[colorId[id]] += later.faceCounts_[id];

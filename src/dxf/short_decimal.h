@@ -78,10 +78,6 @@ inline double shortDouble(std::uint32_t whole, unsigned decimals, bool negative)
 // it) would be rounded twice: such builds take the general conversion for doubles.
 constexpr bool kExactQuotients = FLT_EVAL_METHOD == 0;
 
-}  // namespace short_decimal
-
-namespace short_decimal {
-
 // The sign, digits and decimals of the usual coordinate at `text` (see readShortFloat): the
 // digits in one load.
 inline bool readShortParts(const char* text, std::size_t length, bool& negative,
