@@ -73,6 +73,20 @@ CornerRun readCorners(std::string_view text, CornerPrecision precision, double (
   });
 }
 
+// Takes the corner run that starts `before` bytes into the text ahead of `pairs`, after
+// `pairsBefore` pairs read from there: its corners into `e`, and the reader on after it. False,
+// with nothing read and `e` as it was, where the text there is no corner run.
+bool takeCornerRunAfter(GroupPairReader& pairs, std::size_t before, std::int32_t pairsBefore,
+                        Entity& e, CornerPrecision precision) {
+  double corners[4][3];
+  const CornerRun run = readCorners(pairs.ahead().substr(before), precision, corners);
+  if (run.bytes == 0) return false;
+  std::memcpy(e.corners, corners, sizeof corners);
+  e.fourthSet = true;
+  pairs.skipAhead(before + run.bytes, pairsBefore + 12, 33, run.last);
+  return true;
+}
+
 // The longest usual code line, its line end included.
 constexpr std::size_t kMostUsualCodeChars = 5;
 
@@ -140,13 +154,7 @@ EntityKind kindOf(std::string_view name) {
 }
 
 bool takeCornerRun(GroupPairReader& pairs, Entity& e, CornerPrecision precision) {
-  double corners[4][3];
-  const CornerRun run = readCorners(pairs.ahead(), precision, corners);
-  if (run.bytes == 0) return false;
-  std::memcpy(e.corners, corners, sizeof corners);
-  e.fourthSet = true;
-  pairs.skipAhead(run.bytes, 12, 33, run.last);
-  return true;
+  return takeCornerRunAfter(pairs, 0, 0, e, precision);
 }
 
 bool takeFaceRun(GroupPairReader& pairs, Entity& e, LayerTable& layers, CornerPrecision precision) {
@@ -177,16 +185,11 @@ bool takeFaceRun(GroupPairReader& pairs, Entity& e, LayerTable& layers, CornerPr
     p = lineFeed + 1;
     ++pairsRead;
   }
-  double corners[4][3];
   const auto before = static_cast<std::size_t>(p - text.data());
-  const CornerRun run = readCorners(text.substr(before), precision, corners);
-  if (run.bytes == 0) return false;
+  if (!takeCornerRunAfter(pairs, before, pairsRead, e, precision)) return false;
   e.layer = layer;
   e.colorSet = colorSet;
   e.color = color;
-  std::memcpy(e.corners, corners, sizeof corners);
-  e.fourthSet = true;
-  pairs.skipAhead(before + run.bytes, pairsRead + 12, 33, run.last);
   return true;
 }
 
