@@ -110,32 +110,38 @@ inline char* writeFivePlaces(char* out, std::uint32_t units) {
 constexpr bool kDoubleSums = FLT_EVAL_METHOD == 0;
 constexpr double kUnitsOfDoubles = 0x1p52;
 
-// A float widened to double, times 10^5, is exact in a double (24 + 17 bits), so rounding it
-// to an integer, ties to even as printf rounds, gives printf's five decimals exactly. Values
-// whose digits do not fit 63 bits take the general path.
-char* formatFivePlaces(char* out, double value) {
+// formatFivePlaces for any value: in 64-bit integers, the rest rounded by hand, and beyond them
+// the general conversion. Out of line, so that the usual path stays short: it serves values of
+// 10^4 and more, and every value where sums are taken wider than double.
+[[gnu::noinline]] char* formatFivePlacesRarely(char* out, double value) {
   constexpr double kLargest = 9'000'000'000'000'000'000.0;  // below 2^63
   const double scaled = std::fabs(value) * 100'000.0;
   if (!(scaled < kLargest)) return formatFixed(out, value, 5);
-  std::int64_t units = 0;
-  if (kDoubleSums && scaled < kUnitsOfDoubles) {
-    // Adding 2^52 leaves no bits below the units, so the sum is rounded to a whole number
-    // as every sum is rounded: to the nearest, ties to even, as printf rounds.
-    units = static_cast<std::int64_t>((scaled + kUnitsOfDoubles) - kUnitsOfDoubles);
-  } else {
-    units = static_cast<std::int64_t>(scaled);
-    const double rest = scaled - static_cast<double>(units);  // exact: both are integers apart
-    // Without branches: the rest and the sign of a drawing's coordinates are anybody's guess.
-    units += static_cast<std::int64_t>(rest > 0.5) |
-             static_cast<std::int64_t>(rest == 0.5 && (units & 1) != 0);
-  }
+  auto units = static_cast<std::int64_t>(scaled);
+  const double rest = scaled - static_cast<double>(units);  // exact: both are integers apart
+  units += static_cast<std::int64_t>(rest > 0.5) |
+           static_cast<std::int64_t>(rest == 0.5 && (units & 1) != 0);
   *out = '-';
   out += value < 0;
-  // The usual coordinate, below 10^4, in 32 bits.
   if (units < 1'000'000'000) return writeFivePlaces(out, static_cast<std::uint32_t>(units));
   out = writeUnsigned(out, static_cast<std::uint64_t>(units / 100'000));
   *out++ = '.';
   return writeFiveDecimals(out, static_cast<std::uint32_t>(units % 100'000));
+}
+
+// A float widened to double, times 10^5, is exact in a double (24 + 17 bits), so rounding it
+// to an integer, ties to even as printf rounds, gives printf's five decimals exactly. The usual
+// coordinate, below 10^4, is written from 32 bits.
+inline char* formatFivePlaces(char* out, double value) {
+  const double scaled = std::fabs(value) * 100'000.0;
+  // Adding 2^52 leaves no bits below the units, so the sum is rounded to a whole number as
+  // every sum is rounded: to the nearest, ties to even, as printf rounds.
+  if (!kDoubleSums || !(scaled < 999'999'999.0)) return formatFivePlacesRarely(out, value);
+  const auto units = static_cast<std::uint32_t>(
+      static_cast<std::int32_t>((scaled + kUnitsOfDoubles) - kUnitsOfDoubles));
+  *out = '-';
+  out += value < 0;
+  return writeFivePlaces(out, units);
 }
 
 }  // namespace

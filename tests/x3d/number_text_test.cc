@@ -126,6 +126,8 @@ TEST(NumberText, PointLinesMatchPrintfForEveryFloat) {
     if (::testing::Test::HasFatalFailure()) return;
   }
   check(FLT_MAX, -FLT_MAX, FLT_MIN);
+  // Either side of 10^4, where the usual coordinate's path ends.
+  check(10000.0f, std::nextafter(10000.0f, 0.0f), -std::nextafter(10000.0f, 1e30f));
   check(1e-45f, -1e-45f, 5e-6f);
   check(1.8e14f, -1.9e14f, 1e19f);
 }
