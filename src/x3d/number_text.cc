@@ -225,17 +225,6 @@ bool formatPlacesQuickly(char*& out, double value) {
     // same side of the half as the exact one unless it lies that close to it.
     const double rounded = (scaled + kUnitsOfDoubles) - kUnitsOfDoubles;
     if (!(std::fabs(scaled - rounded) < 0.5 - 0x1p-8)) return false;
-    if constexpr (Decimals == 5) {
-      // The usual number of the usual scene, as formatFivePlaces writes it.
-      if (rounded < 1e9) {
-        const auto small = static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded));
-        char* p = out;
-        *p = '-';
-        p += static_cast<int>(value < 0) & static_cast<int>(small != 0);
-        out = writeFivePlaces(p, small);
-        return true;
-      }
-    }
     units = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
   } else {
     // Through signed integers, which x86 converts in one instruction each way (below 2^43
@@ -278,10 +267,29 @@ char* formatPlacesExactly(char* out, double value, int decimals) {
   return out + length;
 }
 
+// formatPlaces with `Decimals` decimals for any value, out of line: the quick path, else the
+// exact one.
 template <int Decimals>
-char* formatPlacesWith(char* out, double value) {
+[[gnu::noinline]] char* formatPlacesOutOfLine(char* out, double value) {
   return formatPlacesQuickly<Decimals>(out, value) ? out
                                                    : formatPlacesExactly(out, value, Decimals);
+}
+
+template <int Decimals>
+inline char* formatPlacesWith(char* out, double value) {
+  if constexpr (Decimals == 5 && kDoubleSums) {
+    // The usual number of the usual scene, below 10^4, inline and in 32 bits: rounded and
+    // written as formatPlacesQuickly and formatFivePlaces round and write it.
+    const double scaled = std::fabs(value) * 100'000.0;
+    const double rounded = (scaled + kUnitsOfDoubles) - kUnitsOfDoubles;
+    if (std::fabs(scaled - rounded) < 0.5 - 0x1p-8 && rounded < 1e9) {
+      const auto units = static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded));
+      *out = '-';
+      out += static_cast<int>(value < 0) & static_cast<int>(units != 0);
+      return writeFivePlaces(out, units);
+    }
+  }
+  return formatPlacesOutOfLine<Decimals>(out, value);
 }
 
 // The point line of `corner` as formatDrawnPoint writes it, each number by
