@@ -110,6 +110,11 @@ inline char* writeFivePlaces(char* out, std::uint32_t units) {
 constexpr bool kDoubleSums = FLT_EVAL_METHOD == 0;
 constexpr double kUnitsOfDoubles = 0x1p52;
 
+// `scaled`, from 0 to below 2^52, rounded to a whole number as printf rounds, where sums are
+// double: adding 2^52 leaves no bits below the units, so the sum is rounded to the nearest, ties
+// to even, as every sum is.
+inline double nearestWhole(double scaled) { return (scaled + kUnitsOfDoubles) - kUnitsOfDoubles; }
+
 // formatFivePlaces for any value: in 64-bit integers, the rest rounded by hand, and beyond them
 // the general conversion. Out of line, so that the usual path stays short: it serves values of
 // 10^4 and more, and every value where sums are taken wider than double.
@@ -134,11 +139,9 @@ constexpr double kUnitsOfDoubles = 0x1p52;
 // coordinate, below 10^4, is written from 32 bits.
 inline char* formatFivePlaces(char* out, double value) {
   const double scaled = std::fabs(value) * 100'000.0;
-  // Adding 2^52 leaves no bits below the units, so the sum is rounded to a whole number as
-  // every sum is rounded: to the nearest, ties to even, as printf rounds.
+  // Below 10^9 units once rounded.
   if (!kDoubleSums || !(scaled < 999'999'999.0)) return formatFivePlacesRarely(out, value);
-  const auto units = static_cast<std::uint32_t>(
-      static_cast<std::int32_t>((scaled + kUnitsOfDoubles) - kUnitsOfDoubles));
+  const auto units = static_cast<std::uint32_t>(static_cast<std::int32_t>(nearestWhole(scaled)));
   *out = '-';
   out += value < 0;
   return writeFivePlaces(out, units);
@@ -223,7 +226,7 @@ bool formatPlacesQuickly(char*& out, double value) {
   if constexpr (kDoubleSums) {
     // Rounded to a whole number as formatFivePlaces rounds; the scaled value lies on the
     // same side of the half as the exact one unless it lies that close to it.
-    const double rounded = (scaled + kUnitsOfDoubles) - kUnitsOfDoubles;
+    const double rounded = nearestWhole(scaled);
     if (!(std::fabs(scaled - rounded) < 0.5 - 0x1p-8)) return false;
     units = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
   } else {
@@ -281,7 +284,7 @@ inline char* formatPlacesWith(char* out, double value) {
     // The usual number of the usual scene, below 10^4, inline and in 32 bits: rounded and
     // written as formatPlacesQuickly and formatFivePlaces round and write it.
     const double scaled = std::fabs(value) * 100'000.0;
-    const double rounded = (scaled + kUnitsOfDoubles) - kUnitsOfDoubles;
+    const double rounded = nearestWhole(scaled);
     if (std::fabs(scaled - rounded) < 0.5 - 0x1p-8 && rounded < 1e9) {
       const auto units = static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded));
       *out = '-';
