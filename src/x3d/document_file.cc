@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -112,6 +113,8 @@ bool DocumentFile::open(const std::string& path) {
   failed_ = false;
   written_ = 0;
   writtenBack_ = 0;
+  reserved_ = 0;
+  reserving_ = true;
   replacing_ = false;
   error_ = SystemError::None;
   destination_ = path;
@@ -170,8 +173,25 @@ bool DocumentFile::openInPlace() {
   return file_ != nullptr || failWith(errno, false);
 }
 
+#ifdef __linux__
+void DocumentFile::reserveFor(std::size_t size) {
+  const std::int64_t end = written_ + static_cast<std::int64_t>(size);
+  if (!reserving_ || written_ == 0 || end <= reserved_) return;
+  const std::int64_t from = std::max(reserved_, written_);
+  const std::int64_t length = std::max(kReserveBytes, end - from);
+  if (fallocate(fileno(file_), FALLOC_FL_KEEP_SIZE, from, length) == 0) {
+    reserved_ = from + length;
+  } else {
+    reserving_ = false;
+  }
+}
+#endif
+
 bool DocumentFile::write(const char* data, std::size_t size) {
   if (file_ == nullptr || failed_) return false;
+#ifdef __linux__
+  if (replacesAtEnd()) reserveFor(size);
+#endif
   failed_ = std::fwrite(data, 1, size, file_) != size;
   if (failed_) return failWith(errno, false);
   written_ += static_cast<std::int64_t>(size);
@@ -189,6 +209,12 @@ bool DocumentFile::write(const char* data, std::size_t size) {
 bool DocumentFile::commit() {
   if (file_ == nullptr) return false;
   bool written = !failed_ && (std::fflush(file_) == 0 || failWith(errno, false));
+#ifdef __linux__
+  // The blocks reserved beyond the end go back. Only space is at stake where this fails.
+  if (written && reserved_ > written_) {
+    [[maybe_unused]] const int cut = ftruncate(fileno(file_), written_);
+  }
+#endif
   if (written && replacing_ && replacesAtEnd()) {
     // On disk before its name replaces the old document's, which is kept should the machine
     // stop on the way. A new document needs no such wait: the file is moved into place only
