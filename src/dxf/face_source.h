@@ -19,6 +19,9 @@ struct TriangleChunk {
   /// kFloats for each of the `count` triangles; null when an index pass has only the count to
   /// give (a point pass always gives the corners).
   const float* corners = nullptr;
+  /// The corners stay where they are until the pass ends, so that the writer may take them
+  /// together with the chunks after them, rather than before onChunk returns.
+  bool lasting = false;
 };
 
 /// The two passes of a color: the index pass gives what the index list needs, the point pass

@@ -15,7 +15,7 @@ PassEnd HeldTriangles::pass(std::int32_t color, Pass pass, Worker&, const OnChun
     return end;
   }
   list.forEachChunk([&onChunk](const float* triangles, std::size_t count) {
-    onChunk(TriangleChunk{static_cast<std::int64_t>(count), triangles});
+    onChunk(TriangleChunk{static_cast<std::int64_t>(count), triangles, true});
   });
   return end;
 }

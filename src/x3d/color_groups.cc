@@ -46,20 +46,36 @@ class SharedLines {
       first = shared;
     }
     if (first == end) return;
-    write(static_cast<std::size_t>(end - first), kIndexLineChars,
-          [first](std::size_t from, std::size_t to, char* text, std::int32_t&) {
-            return indexLinesOf(first + static_cast<std::int64_t>(from),
-                                first + static_cast<std::int64_t>(to), text);
+    constexpr auto kPieceTriangles = static_cast<std::int64_t>(kPiece);
+    write(static_cast<std::size_t>((end - first + kPieceTriangles - 1) / kPieceTriangles),
+          kIndexLineChars, [first, end](std::size_t piece, char* text, std::int32_t&) {
+            const std::int64_t from = first + static_cast<std::int64_t>(piece) * kPieceTriangles;
+            return indexLinesOf(from, std::min(end, from + kPieceTriangles), text);
           });
   }
 
-  // The point lines of `count` triangles at `triangles`.
-  void points(const float* triangles, std::int64_t count) {
-    write(static_cast<std::size_t>(count), kTriangleChars,
-          [this, triangles](std::size_t from, std::size_t to, char* text, std::int32_t& halfSize) {
-            return pointLines(text, triangles + TriangleChunk::kFloats * from, to - from, halfSize,
-                              drawn_);
+  // The point lines of `chunk`'s triangles. Those of lasting chunks wait for the chunks after
+  // them, so that the threads share a whole pass rather than hand over at every chunk; the
+  // others are written before this returns.
+  void points(const TriangleChunk& chunk) {
+    for (std::int64_t from = 0; from < chunk.count; from += kPiece) {
+      const std::int64_t to = std::min(chunk.count, from + static_cast<std::int64_t>(kPiece));
+      pointPieces_.push_back(
+          {chunk.corners + TriangleChunk::kFloats * static_cast<std::size_t>(from),
+           static_cast<std::size_t>(to - from)});
+    }
+    if (!chunk.lasting) writePoints();
+  }
+
+  // Writes the point lines that wait.
+  void writePoints() {
+    if (pointPieces_.empty()) return;
+    write(pointPieces_.size(), kTriangleChars,
+          [this](std::size_t piece, char* text, std::int32_t& halfSize) {
+            const PointPiece& points = pointPieces_[piece];
+            return pointLines(text, points.triangles, points.count, halfSize, drawn_);
           });
+    pointPieces_.clear();
   }
 
   // The height of every corner written, as raiseHeight tells it.
@@ -125,6 +141,12 @@ class SharedLines {
     return text;
   }
 
+  // The triangles of a piece of point lines.
+  struct PointPiece {
+    const float* triangles;
+    std::size_t count;
+  };
+
   // Text waiting for its turn.
   struct Deferred {
     enum Kind { kText, kHead, kPointsStart, kTail } kind;
@@ -139,30 +161,27 @@ class SharedLines {
   // The most a triangle's lines take, of index lines or of point lines.
   static constexpr std::size_t kLineChars = std::max(kIndexLineChars, kTriangleChars);
 
-  // Writes the text of `count` triangles after what waits, format(from, to, text, halfSize)
-  // writing that of triangles `from` to `to` (at most `chars` a triangle) at `text` and
+  // Writes the text of `pieces` pieces after what waits, format(piece, text, halfSize) writing
+  // that of piece `piece` (at most kPiece triangles, `chars` a triangle) at `text` and
   // returning its end.
   template <class Format>
-  void write(std::size_t count, std::size_t chars, Format&& format) {
+  void write(std::size_t pieces, std::size_t chars, Format&& format) {
     // This thread's text goes straight into the document.
-    auto writeHere = [&](std::size_t from, std::size_t to) {
-      out_.commit(format(from, to, out_.reserve(chars * (to - from)), halfSizes_[0]));
+    auto writeHere = [&](std::size_t piece) {
+      out_.commit(format(piece, out_.reserve(chars * kPiece), halfSizes_[0]));
     };
-    auto first = [](std::size_t piece) { return piece * kPiece; };
-    auto last = [count](std::size_t piece) { return std::min(count, (piece + 1) * kPiece); };
     // A single piece is not worth a hand-over.
-    if (count <= kPiece) {
+    if (pieces == 1) {
       finish();
-      writeHere(0, count);
+      writeHere(0);
       return;
     }
     // What waits (as a group's index text, handed to the system) goes in while the worker
     // makes the first pieces.
     pieces_.run(
-        worker_, (count + kPiece - 1) / kPiece, [this] { finish(); },
-        [&](std::size_t piece) { writeHere(first(piece), last(piece)); },
+        worker_, pieces, [this] { finish(); }, writeHere,
         [&](std::size_t piece, char* text, int thread) {
-          return format(first(piece), last(piece), text, halfSizes_[thread]);
+          return format(piece, text, halfSizes_[thread]);
         },
         [this](std::string_view text) { out_.write(text); });
   }
@@ -175,7 +194,8 @@ class SharedLines {
   std::unique_ptr<char[]> indexText_;
   std::int64_t indexTriangles_ = 0;  // the triangles whose lines indexText_ holds
   std::vector<Deferred> deferred_;
-  std::int32_t halfSizes_[2] = {0, 0};  // this thread's and the worker's
+  std::vector<PointPiece> pointPieces_;  // the point lines waiting to be written
+  std::int32_t halfSizes_[2] = {0, 0};   // this thread's and the worker's
 };
 
 ColorGroupsResult cornerMismatch(const PassEnd& end, std::string_view dxfPath, OutputBuffer& out) {
@@ -225,12 +245,13 @@ ColorGroupsResult writeColor(FaceSource& faces, std::int32_t color, std::string_
     end = faces.pass(color, Pass::Points, worker, [&](const TriangleChunk& chunk) {
       pointTriangles += chunk.count;
       if (opened) {
-        lines.points(chunk.corners, chunk.count);
+        lines.points(chunk);
         if (measured != nullptr) addCorners(*measured, chunk);
       } else {
         raiseHeights(groups.halfSize, chunk);
       }
     });
+    lines.writePoints();
     if (end.failure == Failure::None) {
       if (opened) lines.tail(color);
       ColorGroupsResult result;
