@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "dxf/face_source.h"
+
 namespace facetor {
 
 void writeGroupHead(OutputBuffer& out, std::int32_t color) {
@@ -98,43 +100,55 @@ char* copyLine(char* out, const char* line, std::size_t length) {
   return out + length;
 }
 
-// The corners of the triangle before that each corner is compared with, -1 for none: the second
+// The point lines of `count` triangles, each corner written by format(out, corner). The second
 // triangle of a four-cornered face repeats corners 2 and 0 of the first as its corners 0 and 2,
-// and a fan of triangles repeats corner 0 and the last corner as its corners 0 and 1.
-constexpr int kRepeated[3][2] = {{2, 0}, {2, -1}, {0, -1}};
+// and a fan of triangles repeats corner 0 and the last corner as its corners 0 and 1: a corner
+// with the bits of one of those in the triangle before is copied from its line. Written out
+// corner by corner, as the comparisons differ for each.
+template <class Format>
+char* pointLinesWith(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize,
+                     Format&& format) {
+  // The lines of the triangle before: where each starts, and the end of the last.
+  const char* line[4] = {};
+  for (std::size_t i = 0; i < count; ++i) {
+    const float* corner = triangles + TriangleChunk::kFloats * i;
+    const bool follows = i != 0;
+    const float* before = follows ? corner - TriangleChunk::kFloats : corner;
+    for (int c = 0; c < 3; ++c) raiseHeight(halfSize, corner[3 * c + 2]);
+    auto copy = [&out, &line](int c) { return copyLine(out, line[c], line[c + 1] - line[c]); };
+    char* const start = out;
+    if (follows && sameCorner(corner, before + 6)) {
+      out = copy(2);
+    } else if (follows && sameCorner(corner, before)) {
+      out = copy(0);
+    } else {
+      out = format(out, corner);
+    }
+    char* const second = out;
+    out = follows && sameCorner(corner + 3, before + 6) ? copy(2) : format(out, corner + 3);
+    char* const third = out;
+    out = follows && sameCorner(corner + 6, before) ? copy(0) : format(out, corner + 6);
+    line[0] = start;
+    line[1] = second;
+    line[2] = third;
+    line[3] = out;
+  }
+  return out;
+}
 
 }  // namespace
 
 char* pointLines(char* out, const float* triangles, std::size_t count, std::int32_t& halfSize,
                  const DrawnPoints* drawn) {
-  const float* before = nullptr;
-  const char* beforeLine[3] = {};
-  std::size_t beforeLength[3] = {};
-  for (std::size_t i = 0; i < count; ++i) {
-    const float* triangle = triangles + 9 * i;
-    const char* line[3];
-    std::size_t length[3];
-    for (int c = 0; c < 3; ++c) {
-      const float* corner = triangle + 3 * c;
-      raiseHeight(halfSize, corner[2]);
-      int same = -1;
-      for (int b : kRepeated[c]) {
-        if (before != nullptr && b >= 0 && same < 0 && sameCorner(before + 3 * b, corner)) same = b;
-      }
-      line[c] = out;
-      if (same >= 0) {
-        out = copyLine(out, beforeLine[same], beforeLength[same]);
-      } else {
-        out = drawn != nullptr ? formatDrawnPoint(out, corner, *drawn)
-                               : formatPoint(out, corner[0], corner[1], corner[2]);
-      }
-      length[c] = static_cast<std::size_t>(out - line[c]);
-    }
-    before = triangle;
-    std::copy(line, line + 3, beforeLine);
-    std::copy(length, length + 3, beforeLength);
+  if (drawn != nullptr) {
+    return pointLinesWith(out, triangles, count, halfSize,
+                          [drawn](char* text, const float* corner) {
+                            return formatDrawnPoint(text, corner, *drawn);
+                          });
   }
-  return out;
+  return pointLinesWith(out, triangles, count, halfSize, [](char* text, const float* corner) {
+    return formatPoint(text, corner[0], corner[1], corner[2]);
+  });
 }
 
 void raiseHeight(std::int32_t& halfSize, float z) {
