@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define FACETOR_NUMBER_TEXT_SSE2 1
+#endif
+
 namespace facetor {
 namespace {
 
@@ -115,6 +120,17 @@ constexpr double kUnitsOfDoubles = 0x1p52;
 // to even, as every sum is.
 inline double nearestWhole(double scaled) { return (scaled + kUnitsOfDoubles) - kUnitsOfDoubles; }
 
+// `scaled`, from 0 to below 2^31, rounded to a whole number as nearestWhole rounds it: where
+// there is SSE2, in the one instruction that converts to an integer as sums are rounded, rather
+// than a sum, a difference and a conversion one after the other.
+inline std::int32_t nearestInt32(double scaled) {
+#if defined(FACETOR_NUMBER_TEXT_SSE2)
+  return _mm_cvtsd_si32(_mm_set_sd(scaled));
+#else
+  return static_cast<std::int32_t>(nearestWhole(scaled));
+#endif
+}
+
 // formatFivePlaces for any value: in 64-bit integers, the rest rounded by hand, and beyond them
 // the general conversion. Out of line, so that the usual path stays short: it serves values of
 // 10^4 and more, and every value where sums are taken wider than double.
@@ -141,7 +157,7 @@ inline char* formatFivePlaces(char* out, double value) {
   const double scaled = std::fabs(value) * 100'000.0;
   // Below 10^9 units once rounded.
   if (!kDoubleSums || !(scaled < 999'999'999.0)) return formatFivePlacesRarely(out, value);
-  const auto units = static_cast<std::uint32_t>(static_cast<std::int32_t>(nearestWhole(scaled)));
+  const auto units = static_cast<std::uint32_t>(nearestInt32(scaled));
   *out = '-';
   out += value < 0;
   return writeFivePlaces(out, units);
@@ -284,12 +300,14 @@ inline char* formatPlacesWith(char* out, double value) {
     // The usual number of the usual scene, below 10^4, inline and in 32 bits: rounded and
     // written as formatPlacesQuickly and formatFivePlaces round and write it.
     const double scaled = std::fabs(value) * 100'000.0;
-    const double rounded = nearestWhole(scaled);
-    if (std::fabs(scaled - rounded) < 0.5 - 0x1p-8 && rounded < 1e9) {
-      const auto units = static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded));
-      *out = '-';
-      out += static_cast<int>(value < 0) & static_cast<int>(units != 0);
-      return writeFivePlaces(out, units);
+    if (scaled < 999'999'999.0) {
+      const std::int32_t rounded = nearestInt32(scaled);
+      if (std::fabs(scaled - static_cast<double>(rounded)) < 0.5 - 0x1p-8) {
+        const auto units = static_cast<std::uint32_t>(rounded);
+        *out = '-';
+        out += static_cast<int>(value < 0) & static_cast<int>(units != 0);
+        return writeFivePlaces(out, units);
+      }
     }
   }
   return formatPlacesOutOfLine<Decimals>(out, value);
