@@ -83,24 +83,19 @@ constexpr bool kExactQuotients = FLT_EVAL_METHOD == 0;
 inline bool readShortParts(const char* text, std::size_t length, bool& negative,
                            std::uint32_t& whole, unsigned& decimals) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  // The eight bytes from the text on and from the byte after it are loaded at once, and the
-  // sign picks one: the digits need not wait for a load of the sign before theirs.
-  std::uint64_t withSign = 0;
-  std::uint64_t afterSign = 0;
-  std::memcpy(&withSign, text, sizeof withSign);
-  std::memcpy(&afterSign, text + 1, sizeof afterSign);
-  negative = length != 0 && static_cast<char>(withSign & 0xFF) == '-';
+  negative = length != 0 && *text == '-';
   const std::size_t digits = length - negative;
   if (digits - 1 > 7) return false;
-  return shortDigitsOf(negative ? afterSign : withSign, static_cast<unsigned>(digits), whole,
-                       decimals);
+  std::uint64_t word = 0;
+  std::memcpy(&word, text + negative, sizeof word);
+  return shortDigitsOf(word, static_cast<unsigned>(digits), whole, decimals);
 }
 
 }  // namespace short_decimal
 
 /// readFloat and readDouble for the usual coordinate: `length` characters at `text` that are
 /// an optional minus sign and then one to eight characters of digits with at most one point.
-/// Nine bytes from `text` on must be readable. False, with `out` untouched, for any other
+/// Eight bytes after the sign must be readable. False, with `out` untouched, for any other
 /// text, which readFloat and readDouble read to the same result as these would. The sign is
 /// taken without a branch: a drawing's coordinates take it at random.
 inline bool readShortFloat(const char* text, std::size_t length, float& out) {
