@@ -50,7 +50,8 @@ void giveFaces(const HeldFaces& faces, float* triangles, const FaceSource::OnChu
 constexpr std::size_t kLeastSharedFaces = 2048;
 
 // The triangles of held faces, the faces of each chunk made triangles in two halves, the later
-// half on the worker's thread, each half handed on as a chunk of its own.
+// half on the worker's thread, each half handed on as a chunk of its own. Where all the faces
+// fit in the room, which then stays as it is until the pass ends, the chunks are lasting.
 void giveFaces(const HeldFaces& faces, float* room, Worker& worker,
                const FaceSource::OnChunk& onChunk) {
   constexpr std::size_t kFaceFloats = 2 * TriangleChunk::kFloats;
@@ -63,10 +64,11 @@ void giveFaces(const HeldFaces& faces, float* room, Worker& worker,
     }
     return out;
   };
-  auto give = [&onChunk](const float* begin, const float* end) {
+  const bool lasting = faces.count <= FixedLayoutFaces::kChunkFaces;
+  auto give = [&onChunk, lasting](const float* begin, const float* end) {
     const auto count =
         static_cast<std::int64_t>(static_cast<std::size_t>(end - begin) / TriangleChunk::kFloats);
-    if (count != 0) onChunk(TriangleChunk{count, begin});
+    if (count != 0) onChunk(TriangleChunk{count, begin, lasting});
   };
   for (std::size_t from = 0; from < faces.count;) {
     const std::size_t to = std::min(faces.count, from + FixedLayoutFaces::kChunkFaces);

@@ -30,7 +30,7 @@ namespace facetor {
 class FixedLayoutFaces : public FaceSource {
  public:
   /// Faces whose triangles are handed on in one chunk.
-  static constexpr std::size_t kChunkFaces = 16384;
+  static constexpr std::size_t kChunkFaces = 32768;
 
   /// Reads from `dxf`, open on the drawing that the survey read into `index` and measured into
   /// `box`; `colors` are the colors in the order their passes will be asked for.
