@@ -11,10 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define FACETOR_CORNER_RUN_SSE2 1
-#endif
+#include "simd/sse2.h"
 
 namespace facetor {
 
@@ -25,7 +22,7 @@ inline constexpr std::size_t kCornerRunValueChars = 64;
 /// Sixteen bytes are looked at in one piece, so that the usual value, whose length varies
 /// from line to line by a character or two, is found without a branch on its length.
 inline const char* lineFeedInCornerValue(const char* p) {
-#if defined(FACETOR_CORNER_RUN_SSE2)
+#if defined(FACETOR_SSE2)
   const __m128i lineFeeds = _mm_set1_epi8('\n');
   for (std::size_t at = 0; at < kCornerRunValueChars; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));

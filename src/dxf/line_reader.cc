@@ -5,10 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define FACETOR_LINE_FEEDS_SSE2 1
-#endif
+#include "simd/sse2.h"
 
 namespace facetor {
 namespace {
@@ -17,7 +14,7 @@ constexpr std::ptrdiff_t kChunkSize = 64;
 
 // The line feeds among the 64 bytes at `p`: bit i is set when p[i] is a line feed.
 std::uint64_t lineFeedMask(const char* p) {
-#if defined(FACETOR_LINE_FEEDS_SSE2)
+#if defined(FACETOR_SSE2)
   const __m128i lineFeeds = _mm_set1_epi8('\n');
   std::uint64_t mask = 0;
   for (int i = 0; i < 4; ++i) {

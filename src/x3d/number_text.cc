@@ -8,10 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define FACETOR_NUMBER_TEXT_SSE2 1
-#endif
+#include "simd/sse2.h"
 
 namespace facetor {
 namespace {
@@ -124,7 +121,7 @@ inline double nearestWhole(double scaled) { return (scaled + kUnitsOfDoubles) - 
 // there is SSE2, in the one instruction that converts to an integer as sums are rounded, rather
 // than a sum, a difference and a conversion one after the other.
 inline std::int32_t nearestInt32(double scaled) {
-#if defined(FACETOR_NUMBER_TEXT_SSE2)
+#if defined(FACETOR_SSE2)
   return _mm_cvtsd_si32(_mm_set_sd(scaled));
 #else
   return static_cast<std::int32_t>(nearestWhole(scaled));
