@@ -82,17 +82,20 @@ Int clampTo(std::int64_t value) {
 }  // namespace
 
 GroupPairReader::GroupPairReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {
-  block_.reset(new char[kBlockBytes]);
-  end_ = source_->read(block_.get(), kBlockBytes);
-  binary_ = end_ >= kBinaryDxfSentinel.size() &&
-            std::memcmp(block_.get(), kBinaryDxfSentinel.data(), kBinaryDxfSentinel.size()) == 0;
+  // The sentinel is looked for in the first bytes alone: a text drawing's line reader reads
+  // from the start again, into a block of its own.
+  char sniffed[kBinaryDxfSentinel.size()];
+  const std::size_t got = source_->read(sniffed, sizeof sniffed);
+  binary_ =
+      got == sizeof sniffed && std::memcmp(sniffed, kBinaryDxfSentinel.data(), sizeof sniffed) == 0;
   if (!binary_) {
-    block_.reset();
-    end_ = 0;
     lines_ = std::make_unique<LineReader>(kKeptChars);
     lines_->attach(std::move(source_));
     return;
   }
+  block_.reset(new char[kBlockBytes]);
+  std::memcpy(block_.get(), sniffed, got);
+  end_ = got + source_->read(block_.get() + got, kBlockBytes - got);
   // Codes take one byte (255 escaping a two-byte code) up to R12 and two bytes later, as the
   // header's $ACADVER says. Without it, the first pair tells: code 0 in two bytes starts with
   // two zero bytes, in one byte with a zero and the first letter of its name.
