@@ -47,9 +47,7 @@ std::uint64_t lineFeedMask(const char* p) {
 LineReader::LineReader(std::size_t maxKept, std::size_t blockSize)
     : maxKept_(maxKept),
       spillLimit_(maxKept < kWholeLines ? maxKept + 1 : kWholeLines),
-      block_(new char[blockSize + kLineSlack]),
-      blockSize_(blockSize) {
-  cur_ = end_ = scanned_ = block_.get();
+      blockLimit_(blockSize) {
   if (maxKept_ < kWholeLines) spill_.reserve(spillLimit_);
 }
 
@@ -57,6 +55,17 @@ LineReader::~LineReader() { close(); }
 
 void LineReader::attach(std::unique_ptr<ByteSource> source) {
   source_ = std::move(source);
+  // A source smaller than the block takes a block of its size, so that a small file touches no
+  // more memory than it fills.
+  std::size_t wanted = blockLimit_;
+  const std::optional<SourceStamp> stamp = source_ != nullptr ? source_->stamp() : std::nullopt;
+  if (stamp.has_value() && stamp->size >= 0 && static_cast<std::uint64_t>(stamp->size) < wanted) {
+    wanted = std::min(blockLimit_, std::max(static_cast<std::size_t>(stamp->size), kLeastBlock));
+  }
+  if (!block_ || wanted > blockSize_) {
+    block_ = LargeBuffer<char>(wanted + kLineSlack);
+    blockSize_ = wanted;
+  }
   restart();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "dxf/byte_source.h"
+#include "memory/large_pages.h"
 
 namespace facetor {
 
@@ -45,9 +46,7 @@ class LineReader {
   /// Sets the line count, as at the end of a scan whose lines were not all read.
   void setLineNo(std::int32_t lineNo) { lineNo_ = lineNo; }
   /// A second reader of the source's bytes; null when it has none.
-  std::unique_ptr<ByteSource> reopen() {
-    return source_ != nullptr ? source_->reopen() : nullptr;
-  }
+  std::unique_ptr<ByteSource> reopen() { return source_ != nullptr ? source_->reopen() : nullptr; }
   /// The source's stamp; none without a source or when it cannot tell.
   std::optional<SourceStamp> stamp() {
     return source_ != nullptr ? source_->stamp() : std::nullopt;
@@ -93,6 +92,8 @@ class LineReader {
   std::int32_t lineNo() const { return lineNo_; }
 
   static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 18;
+  /// The least block taken for a small source.
+  static constexpr std::size_t kLeastBlock = std::size_t{4} << 10;
   /// A `maxKept` that keeps every line whole.
   static constexpr std::size_t kWholeLines = static_cast<std::size_t>(-1);
 
@@ -113,8 +114,10 @@ class LineReader {
   std::unique_ptr<ByteSource> source_;
   std::size_t maxKept_;
   std::size_t spillLimit_;
-  std::unique_ptr<char[]> block_;
-  std::size_t blockSize_;
+  // Made when a source is attached: the source's size where that is less than blockLimit_.
+  LargeBuffer<char> block_;
+  std::size_t blockSize_ = 0;
+  std::size_t blockLimit_;
   const char* cur_ = nullptr;
   const char* end_ = nullptr;
   std::int64_t blockStart_ = 0;  // the byte position of block_[0] in the source

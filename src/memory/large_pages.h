@@ -16,8 +16,9 @@ void adviseLargePages(const void* data, std::size_t bytes);
 /// The size and alignment of a large page.
 inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 
-/// An allocator for the stores and buffers a conversion fills: from half a large page on, the
-/// memory takes whole large pages, advised as such.
+/// An allocator for the stores and buffers a conversion fills: from an eighth of a large page
+/// (256 KiB) on, the memory takes whole large pages, advised as such. Even a buffer of that size,
+/// filled once, costs less as one large page than as 64 small ones on a virtual machine.
 template <class T>
 struct LargePageAllocator {
   using value_type = T;
@@ -30,13 +31,13 @@ struct LargePageAllocator {
     const std::size_t bytes = count * sizeof(T);
     if (!large(bytes)) return static_cast<T*>(::operator new(bytes));
     const std::size_t pages = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
-    void* data = ::operator new(pages, std::align_val_t{kLargePageBytes});
+    void* data = ::operator new (pages, std::align_val_t{kLargePageBytes});
     adviseLargePages(data, pages);
     return static_cast<T*>(data);
   }
   void deallocate(T* data, std::size_t count) {
     if (large(count * sizeof(T))) {
-      ::operator delete(data, std::align_val_t{kLargePageBytes});
+      ::operator delete (data, std::align_val_t{kLargePageBytes});
     } else {
       ::operator delete(data);
     }
@@ -48,7 +49,7 @@ struct LargePageAllocator {
   }
 
  private:
-  static bool large(std::size_t bytes) { return bytes >= kLargePageBytes / 2; }
+  static bool large(std::size_t bytes) { return bytes >= kLargePageBytes / 8; }
 };
 
 /// Room for `count` values of a plain type, left uninitialized, taken as LargePageAllocator

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "memory/large_pages.h"
 #include "parallel/worker.h"
 
 namespace facetor {
@@ -26,7 +27,7 @@ class OrderedPieces {
   /// Slots of `slotChars` characters each, the most that one piece's text may take. Only what
   /// the pieces write is ever touched.
   explicit OrderedPieces(std::size_t slotChars)
-      : slotChars_(slotChars), text_(new char[kSlots * slotChars]) {}
+      : slotChars_(slotChars), text_(kSlots * slotChars) {}
 
   /// Makes and puts out pieces 0 to `count` - 1, in order, after begin() has run on this
   /// thread (while the worker makes the first pieces): direct(piece) writes the piece due
@@ -91,7 +92,7 @@ class OrderedPieces {
   }
 
   std::size_t slotChars_;
-  std::unique_ptr<char[]> text_;
+  LargeBuffer<char> text_;
   std::size_t ends_[kSlots] = {};
   // Piece + 1 once a piece's text is in its slot.
   std::atomic<std::size_t> made_[kSlots] = {};

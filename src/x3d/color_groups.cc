@@ -124,7 +124,8 @@ class SharedLines {
   // already handed out stays as it is.
   const char* sharedIndexText(std::int64_t triangles) {
     if (!indexText_) {
-      indexText_.reset(new char[static_cast<std::size_t>(indexTextOffset(kSharedIndexTriangles))]);
+      indexText_ =
+          LargeBuffer<char>(static_cast<std::size_t>(indexTextOffset(kSharedIndexTriangles)));
     }
     char* text = indexText_.get();
     const std::int64_t from = indexTriangles_;
@@ -190,8 +191,8 @@ class SharedLines {
   Worker& worker_;
   const DrawnPoints* drawn_;
   OrderedPieces pieces_;
-  // Ordinary pages, touched only as far as the longest group's lines reach.
-  std::unique_ptr<char[]> indexText_;
+  // In large pages, touched only as far as the longest group's lines reach.
+  LargeBuffer<char> indexText_;
   std::int64_t indexTriangles_ = 0;  // the triangles whose lines indexText_ holds
   std::vector<Deferred> deferred_;
   std::vector<PointPiece> pointPieces_;  // the point lines waiting to be written

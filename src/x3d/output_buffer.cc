@@ -7,7 +7,8 @@
 
 namespace facetor {
 
-OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(kBufferBytes) {}
+OutputBuffer::OutputBuffer(ByteSink& sink)
+    : sink_(sink), firstBuffer_(new char[kBufferBytes]), buffer_(firstBuffer_.get()) {}
 
 void OutputBuffer::write(std::string_view text) {
   // Long text goes to the sink as it stands, after what the buffer holds, rather than through
@@ -18,9 +19,9 @@ void OutputBuffer::write(std::string_view text) {
     return;
   }
   while (!text.empty()) {
-    if (used_ == kBufferBytes) flush();
-    std::size_t part = std::min(text.size(), kBufferBytes - used_);
-    std::memcpy(buffer_.get() + used_, text.data(), part);
+    if (used_ >= limit_) makeRoom();
+    std::size_t part = std::min(text.size(), limit_ - used_);
+    std::memcpy(buffer_ + used_, text.data(), part);
     used_ += part;
     text.remove_prefix(part);
   }
@@ -33,8 +34,18 @@ void OutputBuffer::writeFixed(double value, int decimals) {
 }
 
 void OutputBuffer::flush() {
-  if (used_ != 0 && !failed_) failed_ = !sink_.write(buffer_.get(), used_);
+  if (used_ != 0 && !failed_) failed_ = !sink_.write(buffer_, used_);
   used_ = 0;
+}
+
+void OutputBuffer::makeRoom() {
+  flush();
+  if (firstBuffer_ != nullptr) {
+    largeBuffer_ = LargeBuffer<char>(kBufferBytes);
+    buffer_ = largeBuffer_.get();
+    firstBuffer_.reset();
+    limit_ = kBufferBytes;
+  }
 }
 
 bool OutputBuffer::finish() {

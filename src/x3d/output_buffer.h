@@ -16,6 +16,8 @@ namespace facetor {
 class OutputBuffer {
  public:
   static constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
+  /// The text that the first block holds: a small document touches no more of the buffer.
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
   /// Text from this long on goes to the sink as it stands rather than through the buffer.
   static constexpr std::size_t kDirectBytes = std::size_t{128} << 10;
 
@@ -32,10 +34,10 @@ class OutputBuffer {
   /// Room for `bytes` (at most kBufferBytes) characters at the end of the text; what is put
   /// there counts once commit() is given its end.
   char* reserve(std::size_t bytes) {
-    if (kBufferBytes - used_ < bytes) flush();
-    return buffer_.get() + used_;
+    if (kBufferBytes - used_ < bytes || used_ >= limit_) makeRoom();
+    return buffer_ + used_;
   }
-  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
   /// True once the sink has refused a block.
   bool failed() const { return failed_; }
@@ -45,9 +47,17 @@ class OutputBuffer {
 
  private:
   void flush();
+  // Flushes, and at the first flush moves the buffer into large pages.
+  void makeRoom();
 
   ByteSink& sink_;
-  LargeBuffer<char> buffer_;
+  // The buffer is in ordinary pages until its first flush, touched only as far as the text
+  // reaches; a document that fills the first block is a large one, and the rest goes through
+  // large pages.
+  std::unique_ptr<char[]> firstBuffer_;
+  LargeBuffer<char> largeBuffer_;
+  char* buffer_;
+  std::size_t limit_ = kFirstBlockBytes;  // the text after which the next write flushes
   std::size_t used_ = 0;
   bool failed_ = false;
 };

@@ -173,6 +173,35 @@ TEST(LineReaderTest, WholeLinesKeepsLongLines) {
   }
 }
 
+TEST(LineReaderTest, BlockFollowsTheSourceSize) {
+  // The block is as large as the source when that is smaller than the block size: a small file
+  // first, then a larger one read through the same reader, then a file that grows after it was
+  // opened, past the block it was given.
+  std::string lines;
+  std::vector<Read> expected;
+  for (std::int32_t i = 1; i <= 3000; ++i) {
+    lines += "line " + std::to_string(i) + "\r\n";
+    expected.push_back({true, "line " + std::to_string(i), i, false});
+  }
+  expected.push_back({false, expected.back().line, 3001, true});
+  TempDir dir;
+  const std::string small = dir.file("small.txt");
+  const std::string large = dir.file("large.txt");
+  writeFile(small, "a\nb\n");
+  writeFile(large, lines);
+  LineReader reader(kKept);
+  ASSERT_TRUE(reader.open(small));
+  EXPECT_EQ(readTimes(reader, 2),
+            (std::vector<Read>{{true, "a", 1, false}, {true, "b", 2, false}}));
+  ASSERT_TRUE(reader.open(large));
+  EXPECT_EQ(readTimes(reader, expected.size()), expected);
+
+  LineReader growing(kKept);
+  ASSERT_TRUE(growing.open(small));
+  writeFile(small, lines);
+  EXPECT_EQ(readTimes(growing, expected.size()), expected);
+}
+
 TEST(LineReaderTest, OpenFailsForAMissingFile) {
   TempDir dir;
   LineReader reader(kKept);
