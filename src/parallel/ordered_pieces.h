@@ -21,8 +21,9 @@ namespace facetor {
 /// left to take and the piece due is still being made.
 class OrderedPieces {
  public:
-  /// Pieces that may be made ahead of the one due.
-  static constexpr std::size_t kSlots = 32;
+  /// Pieces that may be made ahead of the one due: the group writer's slots, of up to 144 KiB
+  /// each, then take one large page.
+  static constexpr std::size_t kSlots = 13;
 
   /// Slots of `slotChars` characters each, the most that one piece's text may take. Only what
   /// the pieces write is ever touched.

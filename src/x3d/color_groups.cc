@@ -103,8 +103,9 @@ class SharedLines {
   }
 
  private:
-  // Triangles whose index lines are made once for all groups: some 3 MB of text.
-  static constexpr std::int64_t kSharedIndexTriangles = std::int64_t{1} << 17;
+  // Triangles whose index lines are made once for all groups: some 1.6 MB of text, within one
+  // large page.
+  static constexpr std::int64_t kSharedIndexTriangles = std::int64_t{1} << 16;
 
   // The index lines of triangles `from` to `to` written at `text`; returns their end. Only
   // their bytes are touched: the counter's room beyond a line is taken from the lines after it,
