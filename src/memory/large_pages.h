@@ -16,6 +16,14 @@ void adviseLargePages(const void* data, std::size_t bytes);
 /// The size and alignment of a large page.
 inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 
+/// True where adviseLargePages can ask for large pages: elsewhere memory is taken as it comes,
+/// neither rounded up to whole large pages nor aligned to them.
+#if defined(__linux__)
+inline constexpr bool kLargePagesAdvised = true;
+#else
+inline constexpr bool kLargePagesAdvised = false;
+#endif
+
 /// An allocator for the stores and buffers a conversion fills: from an eighth of a large page
 /// (256 KiB) on, the memory takes whole large pages, advised as such. Even a buffer of that size,
 /// filled once, costs less as one large page than as 64 small ones on a virtual machine.
@@ -49,7 +57,9 @@ struct LargePageAllocator {
   }
 
  private:
-  static bool large(std::size_t bytes) { return bytes >= kLargePageBytes / 8; }
+  static bool large(std::size_t bytes) {
+    return kLargePagesAdvised && bytes >= kLargePageBytes / 8;
+  }
 };
 
 /// Room for `count` values of a plain type, left uninitialized, taken as LargePageAllocator
