@@ -56,10 +56,10 @@ LineReader::~LineReader() { close(); }
 void LineReader::attach(std::unique_ptr<ByteSource> source) {
   source_ = std::move(source);
   // A source smaller than the block takes a block of its size, so that a small file touches no
-  // more memory than it fills.
+  // more memory than it fills. A size of 0 tells nothing: a pipe has it too.
   std::size_t wanted = blockLimit_;
   const std::optional<SourceStamp> stamp = source_ != nullptr ? source_->stamp() : std::nullopt;
-  if (stamp.has_value() && stamp->size >= 0 && static_cast<std::uint64_t>(stamp->size) < wanted) {
+  if (stamp.has_value() && stamp->size > 0 && static_cast<std::uint64_t>(stamp->size) < wanted) {
     wanted = std::min(blockLimit_, std::max(static_cast<std::size_t>(stamp->size), kLeastBlock));
   }
   if (!block_ || wanted > blockSize_) {
