@@ -39,13 +39,13 @@ struct LargePageAllocator {
     const std::size_t bytes = count * sizeof(T);
     if (!large(bytes)) return static_cast<T*>(::operator new(bytes));
     const std::size_t pages = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
-    void* data = ::operator new (pages, std::align_val_t{kLargePageBytes});
+    void* data = ::operator new(pages, std::align_val_t{kLargePageBytes});
     adviseLargePages(data, pages);
     return static_cast<T*>(data);
   }
   void deallocate(T* data, std::size_t count) {
     if (large(count * sizeof(T))) {
-      ::operator delete (data, std::align_val_t{kLargePageBytes});
+      ::operator delete(data, std::align_val_t{kLargePageBytes});
     } else {
       ::operator delete(data);
     }
