@@ -117,8 +117,11 @@ char* pointLinesWith(char* out, const float* triangles, std::size_t count, std::
     for (int c = 0; c < 3; ++c) raiseHeight(halfSize, corner[3 * c + 2]);
     auto copy = [&out, &line](int c) { return copyLine(out, line[c], line[c + 1] - line[c]); };
     char* const start = out;
-    if (follows && sameCorner(corner, before + 6)) {
-      out = copy(2);
+    // The line written last is copied only once the other two are written: read back at once,
+    // its bytes would still be on their way to memory, and the copy would wait for them.
+    const bool repeatsLast = follows && sameCorner(corner, before + 6);
+    if (repeatsLast) {
+      out += line[3] - line[2];
     } else if (follows && sameCorner(corner, before)) {
       out = copy(0);
     } else {
@@ -128,6 +131,7 @@ char* pointLinesWith(char* out, const float* triangles, std::size_t count, std::
     out = follows && sameCorner(corner + 3, before + 6) ? copy(2) : format(out, corner + 3);
     char* const third = out;
     out = follows && sameCorner(corner + 6, before) ? copy(0) : format(out, corner + 6);
+    if (repeatsLast) copyLine(start, line[2], line[3] - line[2]);
     line[0] = start;
     line[1] = second;
     line[2] = third;
