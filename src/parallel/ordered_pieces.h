@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -53,7 +54,7 @@ class OrderedPieces {
             const std::size_t piece = next_.fetch_add(1, std::memory_order_relaxed);
             if (piece >= count) return;
             // Its slot is free once the piece kSlots before it is put out.
-            while (piece >= due_.load(std::memory_order_acquire) + kSlots) Worker::pause();
+            awaitChange(due_, [piece](std::size_t due) { return piece < due + kSlots; });
             makeInSlot(piece, 1, make);
           }
         },
@@ -63,21 +64,22 @@ class OrderedPieces {
             const std::size_t slot = due % kSlots;
             if (made_[slot].load(std::memory_order_acquire) == due + 1) {
               put(std::string_view(text_.get() + slot * slotChars_, ends_[slot]));
-              due_.store(++due, std::memory_order_release);
+              putOut(++due);
               continue;
             }
             std::size_t piece = next_.load(std::memory_order_relaxed);
             if (piece == due) {
               if (next_.compare_exchange_weak(piece, piece + 1, std::memory_order_relaxed)) {
                 direct(piece);
-                due_.store(++due, std::memory_order_release);
+                putOut(++due);
               }
             } else if (piece < count && piece < due + kSlots) {
               if (next_.compare_exchange_weak(piece, piece + 1, std::memory_order_relaxed)) {
                 makeInSlot(piece, 0, make);
               }
             } else {
-              Worker::pause();
+              // The piece due is the worker's, and nothing is left to take.
+              awaitChange(made_[slot], [due](std::size_t made) { return made == due + 1; });
             }
           }
         });
@@ -90,6 +92,35 @@ class OrderedPieces {
     char* text = text_.get() + slot * slotChars_;
     ends_[slot] = static_cast<std::size_t>(make(piece, text, thread) - text);
     made_[slot].store(piece + 1, std::memory_order_release);
+    made_[slot].notify_one();
+  }
+
+  void putOut(std::size_t due) {
+    due_.store(due, std::memory_order_release);
+    due_.notify_one();
+  }
+
+  // Waits until `ready(value)` holds: spinning for a short while, as the other thread usually
+  // gets there within microseconds, and then asleep until the value changes. Were it to spin
+  // on, a thread waiting for one that the system has put aside (with more threads than free
+  // processors) would keep it aside for the rest of its time slice.
+  template <class Ready>
+  static void awaitChange(std::atomic<std::size_t>& value, Ready&& ready) {
+    constexpr auto kSpinTime = std::chrono::microseconds(50);
+    std::size_t seen = value.load(std::memory_order_acquire);
+    if (ready(seen)) return;
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
+    do {
+      for (int spin = 0; spin < 64; ++spin) {
+        Worker::pause();
+        seen = value.load(std::memory_order_acquire);
+        if (ready(seen)) return;
+      }
+    } while (std::chrono::steady_clock::now() < spinUntil);
+    while (!ready(seen)) {
+      value.wait(seen, std::memory_order_acquire);
+      seen = value.load(std::memory_order_acquire);
+    }
   }
 
   std::size_t slotChars_;

@@ -28,11 +28,12 @@ void inParallel(Work&& work, Mine&& mine) {
 /// A second thread that stays for many short pieces of work, so that each costs a hand-over rather
 /// than a thread's start. Either side waits for the other's signal by spinning for a short
 /// while (a hand-over through the system's sleep and wake-up takes tens of microseconds, as
-/// long as formatting a few hundred lines) and then sleeps. Without a thread (none could be
-/// started) the work runs on the caller's.
+/// long as formatting a few hundred lines) and then sleeps. Without a thread (on a machine of one
+/// processor, or where none could be started) the work runs on the caller's.
 class Worker {
  public:
   Worker() {
+    if (std::thread::hardware_concurrency() == 1) return;
     try {
       thread_ = std::thread([this] { serve(); });
     } catch (const std::system_error&) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -19,9 +23,8 @@ void work(unsigned units) {
 // However long each piece takes on either thread, and this thread now and then stalled for a
 // long while (as when it hands the document to the system), every piece is put out once, in
 // order, whichever thread made it and however it went out.
-TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) {
+void expectEveryPieceInOrder() {
   Worker worker;
-  ASSERT_TRUE(worker.parallel());
   OrderedPieces pieces(32);
   std::mt19937 random(7);
   for (const std::size_t count : {0u, 1u, 2u, 31u, 33u, 100u, 5000u}) {
@@ -61,6 +64,29 @@ TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) {
     EXPECT_EQ(direct + made[0] + made[1], count);
   }
 }
+
+TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) { expectEveryPieceInOrder(); }
+
+#ifdef __linux__
+// Both threads on one processor, as on a machine whose other processors are busy: each waits
+// for the other asleep, rather than spinning through its time slice while the other cannot
+// run (thousands of time slices for these pieces).
+TEST(OrderedPieces, TakesTurnsOnOneProcessor) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  expectEveryPieceInOrder();
+  sched_setaffinity(0, sizeof before, &before);
+}
+#endif
 
 }  // namespace
 }  // namespace facetor
