@@ -24,6 +24,18 @@ inline constexpr bool kLargePagesAdvised = true;
 inline constexpr bool kLargePagesAdvised = false;
 #endif
 
+/// `bytes`, a whole number of large pages, aligned to them and advised as large pages. Memory
+/// given back by giveLargePagesBack() is taken again before new memory is asked for: the pages
+/// of a buffer that a stage has filled and dropped then serve the next stage's buffers without
+/// being cleared and faulted in again (on a virtual machine, a millisecond or so for each
+/// large page the host has taken back). Throws std::bad_alloc when there is no memory.
+void* takeLargePages(std::size_t bytes);
+/// Gives back what takeLargePages(bytes) took. The pages are kept for the next buffers, within
+/// kKeptLargePageBytes in all; what goes beyond that goes back to the system.
+void giveLargePagesBack(void* data, std::size_t bytes);
+/// The most memory kept for the next buffers.
+inline constexpr std::size_t kKeptLargePageBytes = std::size_t{16} << 20;
+
 /// An allocator for the stores and buffers a conversion fills: from an eighth of a large page
 /// (256 KiB) on, the memory takes whole large pages, advised as such. Even a buffer of that size,
 /// filled once, costs less as one large page than as 64 small ones on a virtual machine.
@@ -38,14 +50,12 @@ struct LargePageAllocator {
   T* allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
     if (!large(bytes)) return static_cast<T*>(::operator new(bytes));
-    const std::size_t pages = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
-    void* data = ::operator new(pages, std::align_val_t{kLargePageBytes});
-    adviseLargePages(data, pages);
-    return static_cast<T*>(data);
+    return static_cast<T*>(takeLargePages(pagesFor(bytes)));
   }
   void deallocate(T* data, std::size_t count) {
-    if (large(count * sizeof(T))) {
-      ::operator delete(data, std::align_val_t{kLargePageBytes});
+    const std::size_t bytes = count * sizeof(T);
+    if (large(bytes)) {
+      giveLargePagesBack(data, pagesFor(bytes));
     } else {
       ::operator delete(data);
     }
@@ -59,6 +69,9 @@ struct LargePageAllocator {
  private:
   static bool large(std::size_t bytes) {
     return kLargePagesAdvised && bytes >= kLargePageBytes / 8;
+  }
+  static std::size_t pagesFor(std::size_t bytes) {
+    return (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
   }
 };
 
