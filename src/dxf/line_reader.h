@@ -93,7 +93,8 @@ class LineReader {
   bool atFileEnd() const { return atEnd_; }
   std::int32_t lineNo() const { return lineNo_; }
 
-  static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 18;
+  /// With its slack a quarter megabyte: an eighth of a large page, which the readers share.
+  static constexpr std::size_t kDefaultBlockSize = (std::size_t{1} << 18) - kLineSlack;
   /// The least block taken for a small source.
   static constexpr std::size_t kLeastBlock = std::size_t{4} << 10;
   /// A `maxKept` that keeps every line whole.

@@ -97,6 +97,8 @@ void* takeLargePages(std::size_t bytes) {
 
 void giveLargePagesBack(void* data, std::size_t bytes) {
   char* const run = static_cast<char*>(data);
+  // Parts of a shared page may be poisoned: memory mapped there later must not look so.
+  FACETOR_UNPOISON(run, bytes);
   std::size_t keep = 0;
   {
     std::lock_guard<std::mutex> lock(keptMutex);
@@ -112,6 +114,74 @@ void giveLargePagesBack(void* data, std::size_t bytes) {
   unmap(run + keep, bytes - keep);
 }
 
+namespace {
+
+// A large page whose parts smaller buffers share, and which of its eight parts they take.
+struct SharedPage {
+  char* data = nullptr;
+  unsigned taken = 0;  // a bit for each part, the first lowest
+};
+
+constexpr std::size_t kSharedPages = 8;
+SharedPage sharedPages[kSharedPages];  // under keptMutex
+
+std::size_t partsFor(std::size_t bytes) {
+  return (bytes + kLargePagePartBytes - 1) / kLargePagePartBytes;
+}
+
+}  // namespace
+
+void* takeLargePageParts(std::size_t bytes) {
+  const std::size_t parts = partsFor(bytes);
+  const unsigned mask = (1u << parts) - 1;
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    for (SharedPage& page : sharedPages) {
+      if (page.data == nullptr) continue;
+      for (std::size_t first = 0; first + parts <= 8; ++first) {
+        if ((page.taken & (mask << first)) == 0) {
+          page.taken |= mask << first;
+          char* const part = page.data + first * kLargePagePartBytes;
+          FACETOR_UNPOISON(part, parts * kLargePagePartBytes);
+          return part;
+        }
+      }
+    }
+  }
+  // A new page, its first parts for this buffer. Where no more pages can be shared, the buffer
+  // has it to itself.
+  auto* const page = static_cast<char*>(takeLargePages(kLargePageBytes));
+  std::lock_guard<std::mutex> lock(keptMutex);
+  for (SharedPage& shared : sharedPages) {
+    if (shared.data == nullptr) {
+      shared = SharedPage{page, mask};
+      break;
+    }
+  }
+  return page;
+}
+
+void giveLargePagePartsBack(void* data, std::size_t bytes) {
+  char* const part = static_cast<char*>(data);
+  char* const page = part - (reinterpret_cast<std::uintptr_t>(part) & (kLargePageBytes - 1));
+  const std::size_t parts = partsFor(bytes);
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    for (SharedPage& shared : sharedPages) {
+      if (shared.data != page) continue;
+      const auto first = static_cast<std::size_t>(part - page) / kLargePagePartBytes;
+      shared.taken &= ~(((1u << parts) - 1) << first);
+      if (shared.taken != 0) {
+        FACETOR_POISON(part, parts * kLargePagePartBytes);
+        return;
+      }
+      shared = SharedPage{};
+      break;
+    }
+  }
+  giveLargePagesBack(page, kLargePageBytes);
+}
+
 #else
 
 // Where large pages are not advised the allocator takes ordinary memory; these serve alike.
@@ -122,6 +192,10 @@ void* takeLargePages(std::size_t bytes) {
 void giveLargePagesBack(void* data, std::size_t) {
   ::operator delete(data, std::align_val_t{kLargePageBytes});
 }
+
+void* takeLargePageParts(std::size_t bytes) { return ::operator new(bytes); }
+
+void giveLargePagePartsBack(void* data, std::size_t) { ::operator delete(data); }
 
 #endif
 

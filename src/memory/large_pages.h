@@ -36,6 +36,17 @@ void giveLargePagesBack(void* data, std::size_t bytes);
 /// The most memory kept for the next buffers.
 inline constexpr std::size_t kKeptLargePageBytes = std::size_t{16} << 20;
 
+/// The part of a large page that the smaller buffers take in whole numbers of: an eighth.
+inline constexpr std::size_t kLargePagePartBytes = kLargePageBytes / 8;
+/// `bytes`, from one to four parts of a large page, within a large page that other such
+/// buffers share (the first with room enough, else one taken by takeLargePages()): a few
+/// buffers of a quarter megabyte, as the readers of a drawing take, fill one large page between
+/// them rather than one each, of which they would touch an eighth. Throws std::bad_alloc.
+void* takeLargePageParts(std::size_t bytes);
+/// Gives back what takeLargePageParts(bytes) took; a large page that no buffer takes any more
+/// is given back as takeLargePages() took it.
+void giveLargePagePartsBack(void* data, std::size_t bytes);
+
 /// An allocator for the stores and buffers a conversion fills: from an eighth of a large page
 /// (256 KiB) on, the memory takes whole large pages, advised as such. Even a buffer of that size,
 /// filled once, costs less as one large page than as 64 small ones on a virtual machine.
@@ -50,14 +61,17 @@ struct LargePageAllocator {
   T* allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
     if (!large(bytes)) return static_cast<T*>(::operator new(bytes));
+    if (bytes <= kLargePageBytes / 2) return static_cast<T*>(takeLargePageParts(bytes));
     return static_cast<T*>(takeLargePages(pagesFor(bytes)));
   }
   void deallocate(T* data, std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
-    if (large(bytes)) {
-      giveLargePagesBack(data, pagesFor(bytes));
-    } else {
+    if (!large(bytes)) {
       ::operator delete(data);
+    } else if (bytes <= kLargePageBytes / 2) {
+      giveLargePagePartsBack(data, bytes);
+    } else {
+      giveLargePagesBack(data, pagesFor(bytes));
     }
   }
 
@@ -68,7 +82,7 @@ struct LargePageAllocator {
 
  private:
   static bool large(std::size_t bytes) {
-    return kLargePagesAdvised && bytes >= kLargePageBytes / 8;
+    return kLargePagesAdvised && bytes >= kLargePagePartBytes;
   }
   static std::size_t pagesFor(std::size_t bytes) {
     return (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
