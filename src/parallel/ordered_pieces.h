@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "memory/large_pages.h"
 #include "parallel/worker.h"
@@ -91,36 +94,51 @@ class OrderedPieces {
     const std::size_t slot = piece % kSlots;
     char* text = text_.get() + slot * slotChars_;
     ends_[slot] = static_cast<std::size_t>(make(piece, text, thread) - text);
-    made_[slot].store(piece + 1, std::memory_order_release);
-    made_[slot].notify_one();
+    publish(made_[slot], piece + 1);
   }
 
-  void putOut(std::size_t due) {
-    due_.store(due, std::memory_order_release);
-    due_.notify_one();
-  }
+  void putOut(std::size_t due) { publish(due_, due); }
 
-  // Waits until `ready(value)` holds: spinning for a short while, as the other thread usually
-  // gets there within microseconds, and then asleep until the value changes. Were it to spin
-  // on, a thread waiting for one that the system has put aside (with more threads than free
-  // processors) would keep it aside for the rest of its time slice.
-  template <class Ready>
-  static void awaitChange(std::atomic<std::size_t>& value, Ready&& ready) {
-    constexpr auto kSpinTime = std::chrono::microseconds(50);
-    std::size_t seen = value.load(std::memory_order_acquire);
-    if (ready(seen)) return;
-    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
-    do {
-      for (int spin = 0; spin < 64; ++spin) {
-        Worker::pause();
-        seen = value.load(std::memory_order_acquire);
-        if (ready(seen)) return;
-      }
-    } while (std::chrono::steady_clock::now() < spinUntil);
-    while (!ready(seen)) {
-      value.wait(seen, std::memory_order_acquire);
-      seen = value.load(std::memory_order_acquire);
+  // Stores `now` in `value`, and wakes the other thread where it sleeps waiting for a change.
+  // Only then does it take the lock: a hand-over between threads that spin costs no call into
+  // the system.
+  void publish(std::atomic<std::size_t>& value, std::size_t now) {
+    // Both sequentially consistent, as the sleeper's count and its look at the value: either
+    // this store is seen there, or the sleeper is seen here.
+    value.store(now, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) != 0) {
+      { std::lock_guard<std::mutex> lock(sleep_); }
+      woken_.notify_all();
     }
+  }
+
+  // Waits until `ready(value)` holds: spinning for a while, as the other thread usually gets
+  // there within microseconds, then offering the processor to any other thread that waits for
+  // one (the other thread itself, where both share one processor), and at last asleep until
+  // woken by a change. Were it to spin on, a thread waiting for one that the system has put
+  // aside would keep it aside for the rest of its time slice; asleep at once, it would cost a
+  // call into the system at nearly every hand-over, when the other thread writes the document.
+  template <class Ready>
+  void awaitChange(const std::atomic<std::size_t>& value, Ready&& ready) {
+    constexpr auto kSpinTime = std::chrono::microseconds(20);
+    constexpr auto kYieldTime = std::chrono::microseconds(200);
+    if (ready(value.load(std::memory_order_acquire))) return;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto waited = std::chrono::steady_clock::duration::zero(); waited < kYieldTime;
+         waited = std::chrono::steady_clock::now() - start) {
+      for (int spin = 0; spin < 64; ++spin) {
+        if (waited < kSpinTime) {
+          Worker::pause();
+        } else {
+          std::this_thread::yield();
+        }
+        if (ready(value.load(std::memory_order_acquire))) return;
+      }
+    }
+    std::unique_lock<std::mutex> lock(sleep_);
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    woken_.wait(lock, [&] { return ready(value.load(std::memory_order_seq_cst)); });
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
   }
 
   std::size_t slotChars_;
@@ -131,6 +149,10 @@ class OrderedPieces {
   // The first piece not yet taken, and the first not yet put out.
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> due_{0};
+  // The thread asleep in awaitChange(), if any, and what wakes it.
+  std::atomic<int> sleepers_{0};
+  std::mutex sleep_;
+  std::condition_variable woken_;
 };
 
 }  // namespace facetor
