@@ -55,8 +55,17 @@ void unmap(char* data, std::size_t bytes) {
   if (bytes != 0) munmap(data, bytes);
 }
 
-// New memory, mapped with a large page to spare so that an aligned run lies within it.
+// New memory: where the system places a mapping of whole large pages at a multiple of their
+// size (as Linux does from 6.7 on), as it comes; else mapped with a large page to spare, so
+// that an aligned run lies within it.
 char* mapLargePages(std::size_t bytes) {
+  void* exact = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (exact == MAP_FAILED) throw std::bad_alloc();
+  if ((reinterpret_cast<std::uintptr_t>(exact) & (kLargePageBytes - 1)) == 0) {
+    adviseLargePages(exact, bytes);
+    return static_cast<char*>(exact);
+  }
+  munmap(exact, bytes);
   const std::size_t mapped = bytes + kLargePageBytes;
   void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) throw std::bad_alloc();
