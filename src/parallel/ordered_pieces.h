@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 
 #include "memory/large_pages.h"
 #include "parallel/worker.h"
@@ -120,20 +119,11 @@ class OrderedPieces {
   // call into the system at nearly every hand-over, when the other thread writes the document.
   template <class Ready>
   void awaitChange(const std::atomic<std::size_t>& value, Ready&& ready) {
-    constexpr auto kSpinTime = std::chrono::microseconds(20);
-    constexpr auto kYieldTime = std::chrono::microseconds(200);
-    if (ready(value.load(std::memory_order_acquire))) return;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto waited = std::chrono::steady_clock::duration::zero(); waited < kYieldTime;
-         waited = std::chrono::steady_clock::now() - start) {
-      for (int spin = 0; spin < 64; ++spin) {
-        if (waited < kSpinTime) {
-          Worker::pause();
-        } else {
-          std::this_thread::yield();
-        }
-        if (ready(value.load(std::memory_order_acquire))) return;
-      }
+    constexpr auto kPauseTime = std::chrono::microseconds(20);
+    constexpr auto kSpinTime = std::chrono::microseconds(200);
+    if (spinUntil([&] { return ready(value.load(std::memory_order_acquire)); }, kPauseTime,
+                  kSpinTime)) {
+      return;
     }
     std::unique_lock<std::mutex> lock(sleep_);
     sleepers_.fetch_add(1, std::memory_order_seq_cst);

@@ -25,6 +25,32 @@ void inParallel(Work&& work, Mine&& mine) {
   if (helper.joinable()) helper.join();
 }
 
+/// Spins until `ready()` holds: with the processor's pause instruction for `pauseTime`, then
+/// offering the processor to any other thread that waits for one until `spinTime` has passed
+/// in all. True once `ready()` holds; false when the time is up, and the caller sleeps.
+template <class Ready>
+bool spinUntil(Ready&& ready, std::chrono::microseconds pauseTime,
+               std::chrono::microseconds spinTime) {
+  if (ready()) return true;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto waited = std::chrono::steady_clock::duration::zero(); waited < spinTime;
+       waited = std::chrono::steady_clock::now() - start) {
+    for (int spin = 0; spin < 64; ++spin) {
+      if (waited < pauseTime) {
+#if defined(__i386__) || defined(__x86_64__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+      } else {
+        std::this_thread::yield();
+      }
+      if (ready()) return true;
+    }
+  }
+  return false;
+}
+
 /// A second thread that stays for many short pieces of work, so that each costs a hand-over rather
 /// than a thread's start. Either side waits for the other's signal by spinning for a short
 /// while (a hand-over through the system's sleep and wake-up takes tens of microseconds, as
@@ -49,15 +75,6 @@ class Worker {
 
   /// True when the work runs on a thread of its own.
   bool parallel() const { return thread_.joinable(); }
-
-  /// A short wait in a loop that waits for another thread.
-  static void pause() {
-#if defined(__i386__) || defined(__x86_64__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-  }
 
   /// Runs `work` on the worker's thread while `mine` runs on this one; returns when both are
   /// done.
@@ -90,16 +107,12 @@ class Worker {
   // Waits until the state differs from `state`, and returns the new one.
   unsigned awaitOtherThan(State state) {
     constexpr auto kSpinTime = std::chrono::microseconds(100);
-    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
-    do {
-      for (int spin = 0; spin < 64; ++spin) {
-        const unsigned now = state_.load(std::memory_order_acquire);
-        if (now != state) return now;
-        pause();
-      }
-    } while (std::chrono::steady_clock::now() < spinUntil);
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return state_.load(std::memory_order_acquire) != state; });
+    auto changed = [&] { return state_.load(std::memory_order_acquire) != state; };
+    if (!spinUntil(changed, kSpinTime, kSpinTime)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, changed);
+    }
+    // Only this side changes it back.
     return state_.load(std::memory_order_acquire);
   }
 
