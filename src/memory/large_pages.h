@@ -38,6 +38,8 @@ inline constexpr std::size_t kKeptLargePageBytes = std::size_t{16} << 20;
 
 /// The part of a large page that the smaller buffers take in whole numbers of: an eighth.
 inline constexpr std::size_t kLargePagePartBytes = kLargePageBytes / 8;
+/// The largest buffer that takes parts of a large page: four parts.
+inline constexpr std::size_t kMostLargePagePartsBytes = 4 * kLargePagePartBytes;
 /// `bytes`, from one to four parts of a large page, within a large page that other such
 /// buffers share (the first with room enough, else one taken by takeLargePages()): a few
 /// buffers of a quarter megabyte, as the readers of a drawing take, fill one large page between
@@ -61,14 +63,14 @@ struct LargePageAllocator {
   T* allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
     if (!large(bytes)) return static_cast<T*>(::operator new(bytes));
-    if (bytes <= kLargePageBytes / 2) return static_cast<T*>(takeLargePageParts(bytes));
+    if (bytes <= kMostLargePagePartsBytes) return static_cast<T*>(takeLargePageParts(bytes));
     return static_cast<T*>(takeLargePages(pagesFor(bytes)));
   }
   void deallocate(T* data, std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
     if (!large(bytes)) {
       ::operator delete(data);
-    } else if (bytes <= kLargePageBytes / 2) {
+    } else if (bytes <= kMostLargePagePartsBytes) {
       giveLargePagePartsBack(data, bytes);
     } else {
       giveLargePagesBack(data, pagesFor(bytes));
