@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dxf/any_layout_reader.h"
@@ -45,13 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   facetor::AnyLayoutResult read =
       facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), faces);
   const bool binary = bytes.starts_with(facetor::kBinaryDxfSentinel);
-  // Read again in two parts, the later one from the first face after the middle, and in
-  // three, the last from the first face after three quarters: the same.
-  for (const std::int64_t takeOver : {std::int64_t{-1}, static_cast<std::int64_t>(size / 4 * 3)}) {
+  // Read again in two parts, the later one from the first face after the middle; in three, the
+  // last from the first face after three quarters; and in four, from a quarter, the middle and
+  // three quarters: the same.
+  const auto quarter = static_cast<std::int64_t>(size / 4);
+  const std::pair<std::vector<std::int64_t>, std::int64_t> splits[] = {
+      {{2 * quarter}, -1}, {{2 * quarter}, 3 * quarter}, {{quarter, 2 * quarter, 3 * quarter}, -1}};
+  for (const auto& [splitsFrom, takeOver] : splits) {
     facetor::TrianglesByColor parts;
     facetor::AnyLayoutResult split =
-        facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), parts,
-                               static_cast<std::int64_t>(size / 2), takeOver);
+        facetor::readAnyLayout(std::make_unique<MemorySource>(bytes), parts, splitsFrom, takeOver);
     FACETOR_FUZZ_CHECK(split.failure == read.failure && split.line == read.line &&
                        split.count == read.count && split.byteOffset == read.byteOffset);
     FACETOR_FUZZ_CHECK(split.contents.entities() == read.contents.entities());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dxf/byte_source.h"
@@ -106,9 +107,9 @@ void surveyAndScan(std::string_view bytes) {
   dxf.close();  // the source points into this input
 }
 
-// The survey with an index in one piece, and on two threads split from the middle, also with
-// the back of the later part taken over from three quarters: the same finding, index and
-// corners kept.
+// The survey with an index in one piece, and in parts: in two split from the middle, also with
+// the back of the later part taken over from three quarters, and in four from a quarter, the
+// middle and three quarters: the same finding, index and corners kept.
 void surveyInParts(std::string_view bytes) {
   struct Finding {
     SurveyResult result;
@@ -116,14 +117,14 @@ void surveyInParts(std::string_view bytes) {
     bool keepsCorners = false;
     std::int64_t faces = 0;
   };
-  auto survey = [&](std::int64_t splitFrom, std::int64_t takeOverFrom) {
+  auto survey = [&](const std::vector<std::int64_t>& splitsFrom, std::int64_t takeOverFrom) {
     DxfScanner dxf;
     dxf.open(std::make_unique<MemorySource>(bytes));
     facetor::FaceIndex index(std::size_t{1} << 16);
     Finding finding;
-    finding.result = splitFrom < 0
+    finding.result = splitsFrom.empty()
                          ? facetor::surveyColors(dxf, &index)
-                         : facetor::surveyColorsOnTwoThreads(dxf, &index, splitFrom, takeOverFrom);
+                         : facetor::surveyColorsInParts(dxf, &index, splitsFrom, takeOverFrom);
     finding.usable = index.usable();
     finding.keepsCorners = index.keepsCorners();
     index.forEach([&](std::size_t, std::int64_t, std::int32_t) {
@@ -132,10 +133,12 @@ void surveyInParts(std::string_view bytes) {
     });
     return finding;
   };
-  const Finding alone = survey(-1, -1);
+  const Finding alone = survey({}, -1);
   const auto half = static_cast<std::int64_t>(bytes.size() / 2);
-  for (const std::int64_t takeOverFrom : {std::int64_t{-1}, half + half / 2}) {
-    const Finding parts = survey(half, takeOverFrom);
+  const std::pair<std::vector<std::int64_t>, std::int64_t> splits[] = {
+      {{half}, -1}, {{half}, half + half / 2}, {{half / 2, half, half + half / 2}, -1}};
+  for (const auto& [splitsFrom, takeOverFrom] : splits) {
+    const Finding parts = survey(splitsFrom, takeOverFrom);
     FACETOR_FUZZ_CHECK(parts.result.failure == alone.result.failure &&
                        parts.result.number == alone.result.number &&
                        parts.result.line == alone.result.line);

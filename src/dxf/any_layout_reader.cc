@@ -32,7 +32,7 @@ void fillTriangle(const float (&corners)[4][3], int triangle, float* out) {
   }
 }
 
-// The later part of a drawing read on two threads starts at a face.
+// The later parts of a drawing read on several threads start at a face.
 bool isFace(std::string_view name) { return name == "3DFACE"; }
 
 // Reads the group pairs of a drawing into entities and gives each, once read, to the layer
@@ -40,12 +40,12 @@ bool isFace(std::string_view name) { return name == "3DFACE"; }
 class AnyLayoutReader final : public FaceSink {
  public:
   AnyLayoutReader(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                  std::int64_t splitFrom, std::int64_t takeOverFrom = -1)
+                  std::vector<std::int64_t> splitsFrom, std::int64_t takeOverFrom = -1)
       : pairs_(std::move(source)),
         faces_(faces),
         precision_(faces.origin.relative ? CornerPrecision::Double : CornerPrecision::Single),
         blocks_(layers_),
-        splitFrom_(splitFrom),
+        splitsFrom_(std::move(splitsFrom)),
         takeOverFrom_(takeOverFrom) {}
 
   AnyLayoutResult read();
@@ -83,7 +83,7 @@ class AnyLayoutReader final : public FaceSink {
   // How a run of readPairs() ended.
   enum class Stop {
     End,       // the drawing ended or failed
-    SplitDue,  // the entities began, where a drawing is split
+    SplitDue,  // the entities began, where a drawing is split into parts
     AtSplit,   // the entity that starts at or after stopAt_ is due, the one before finished
   };
   Stop readPairs();
@@ -106,10 +106,15 @@ class AnyLayoutReader final : public FaceSink {
   // The part from the first face at or after byte `from`, ready to be read; none where that
   // face does not lie after byte `after` or the drawing cannot be read again.
   std::unique_ptr<LaterPart> laterPartFrom(std::int64_t from, std::int64_t after);
-  // The rest of the drawing, read in two parts on two threads where it can be.
-  Stop readOnTwoThreads();
-  // Once this reader has come to the later part while that is still being read: the back half
-  // of what it has left, read here as a part of its own, where the later part is told to stop.
+  // The later parts of the rest of the drawing, in drawing order, each to be read on a thread
+  // of its own: from the first faces at or after the bytes the caller named, or else chosen
+  // for the threads there are.
+  std::vector<std::unique_ptr<LaterPart>> laterParts(const std::optional<SourceStamp>& stamp);
+  // The rest of the drawing, read in parts on several threads where it can be.
+  Stop readInParts();
+  // Once this reader has come to the first later part while the last is still being read: the
+  // back half of what that has left, read here as a part of its own, where the last part is
+  // told to stop.
   std::unique_ptr<LaterPart> takeOver(LaterPart& later, const std::optional<SourceStamp>& stamp);
   // Reads the later part, as the reader of its own, from the code-0 pair it stands at.
   void readLaterPart();
@@ -145,12 +150,12 @@ class AnyLayoutReader final : public FaceSink {
   MeshEntityBuilder meshEntity_;
   Entity entity_;  // the entity being read
 
-  // Reading on two threads.
-  std::int64_t splitFrom_;
-  bool splitWanted_ = true;    // until the entities begin and the split is tried
-  bool inEntities_ = false;    // in the ENTITIES section
-  std::int64_t stopAt_ = -1;   // where readPairs() stops, when not negative
-  std::int64_t takeOverFrom_;  // where a part taken over starts, when not negative
+  // Reading in parts.
+  std::vector<std::int64_t> splitsFrom_;  // where the later parts start, when not empty
+  bool splitWanted_ = true;               // until the entities begin and the split is tried
+  bool inEntities_ = false;               // in the ENTITIES section
+  std::int64_t stopAt_ = -1;              // where readPairs() stops, when not negative
+  std::int64_t takeOverFrom_;             // where a part taken over starts, when not negative
   // As the later part: where it stops, its lines up to there, and whether it failed.
   std::int64_t partEnd_ = -1;
   std::int32_t partLines_ = 0;
@@ -438,7 +443,8 @@ std::unique_ptr<AnyLayoutReader::LaterPart> AnyLayoutReader::laterPartFrom(std::
   auto part = std::make_unique<LaterPart>();
   part->faces = std::make_unique<TrianglesByColor>();
   part->faces->origin = faces_.origin;
-  part->reader = std::make_unique<AnyLayoutReader>(std::move(source), *part->faces, -1);
+  part->reader = std::make_unique<AnyLayoutReader>(std::move(source), *part->faces,
+                                                   std::vector<std::int64_t>());
   if (!part->reader->pairs_.seekText(start, 0)) return nullptr;
   part->reader->layers_ = layers_;
   part->reader->partEnd_ = start;
@@ -464,34 +470,59 @@ std::unique_ptr<AnyLayoutReader::LaterPart> AnyLayoutReader::takeOver(
   return part;
 }
 
-AnyLayoutReader::Stop AnyLayoutReader::readOnTwoThreads() {
+std::vector<std::unique_ptr<AnyLayoutReader::LaterPart>> AnyLayoutReader::laterParts(
+    const std::optional<SourceStamp>& stamp) {
+  std::vector<std::int64_t> from = splitsFrom_;
+  const std::int64_t begin = pairs_.pairOffset();
+  if (from.empty() && stamp) {
+    // A part for each further thread, as long as each gets enough bytes to pay for it.
+    const std::int64_t rest = stamp->size - begin;
+    const std::int64_t parts =
+        rest < kLeastLaterPartBytes
+            ? 1
+            : std::min<std::int64_t>(partThreads(),
+                                     std::max<std::int64_t>(2, rest / kLeastLaterPartBytes));
+    for (std::int64_t part = 1; part < parts; ++part) {
+      from.push_back(splitSearchFrom(begin, rest, part, parts));
+    }
+  }
+  std::vector<std::unique_ptr<LaterPart>> parts;
+  for (const std::int64_t at : from) {
+    std::unique_ptr<LaterPart> part =
+        laterPartFrom(at, parts.empty() ? begin : parts.back()->start);
+    if (part != nullptr) parts.push_back(std::move(part));
+  }
+  // Each stops where the next starts.
+  for (std::size_t p = 1; p < parts.size(); ++p) {
+    parts[p - 1]->reader->partStop_.store(parts[p]->start, std::memory_order_relaxed);
+  }
+  return parts;
+}
+
+AnyLayoutReader::Stop AnyLayoutReader::readInParts() {
   splitWanted_ = false;
   const std::optional<SourceStamp> stamp = pairs_.stamp();
-  std::int64_t from = splitFrom_;
-  if (from < 0 && stamp) {
-    const std::int64_t rest = stamp->size - pairs_.pairOffset();
-    from = rest >= kLeastLaterPartBytes ? splitSearchFrom(pairs_.pairOffset(), rest) : -1;
-  }
-  std::unique_ptr<LaterPart> later = from >= 0 ? laterPartFrom(from, pairs_.pairOffset()) : nullptr;
-  if (later == nullptr) return startDueEntity() ? Stop::End : readPairs();
+  // The later parts in drawing order, then the one this reader may take over from the last.
+  std::vector<std::unique_ptr<LaterPart>> parts = laterParts(stamp);
+  if (parts.empty()) return startDueEntity() ? Stop::End : readPairs();
 
-  // The parts in drawing order: the later part, and the one this reader may take over from it.
-  std::unique_ptr<LaterPart> parts[2] = {std::move(later), nullptr};
   Stop stop = Stop::End;
+  std::unique_ptr<LaterPart> takenOver;
   stopAt_ = parts[0]->start;
   inParallel(
-      [&] {
-        parts[0]->reader->readLaterPart();
-        parts[0]->reader->partDone_.store(true, std::memory_order_release);
+      parts.size(),
+      [&parts](std::size_t p) {
+        parts[p]->reader->readLaterPart();
+        parts[p]->reader->partDone_.store(true, std::memory_order_release);
       },
       [&] {
         stop = startDueEntity() ? Stop::End : readPairs();
         if (stop != Stop::AtSplit) return;
-        parts[1] = takeOver(*parts[0], stamp);
-        if (parts[1] != nullptr) parts[1]->reader->readLaterPart();
+        takenOver = takeOver(*parts.back(), stamp);
+        if (takenOver != nullptr) takenOver->reader->readLaterPart();
       });
+  if (takenOver != nullptr) parts.push_back(std::move(takenOver));
   for (std::unique_ptr<LaterPart>& part : parts) {
-    if (part == nullptr) break;
     // After the part before, the entities up to this one, should that have stopped short of it.
     if (part != parts[0]) {
       stopAt_ = part->start;
@@ -537,7 +568,7 @@ bool AnyLayoutReader::join(AnyLayoutReader& later, std::unique_ptr<TrianglesByCo
 
 AnyLayoutResult AnyLayoutReader::read() {
   Stop stop = readPairs();
-  if (stop == Stop::SplitDue) readOnTwoThreads();
+  if (stop == Stop::SplitDue) readInParts();
   finishDrawing();
   result_.count = pairs_.count();
   return result_;
@@ -546,8 +577,9 @@ AnyLayoutResult AnyLayoutReader::read() {
 }  // namespace
 
 AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                              std::int64_t splitFrom, std::int64_t takeOverFrom) {
-  AnyLayoutReader reader(std::move(source), faces, splitFrom, takeOverFrom);
+                              const std::vector<std::int64_t>& splitsFrom,
+                              std::int64_t takeOverFrom) {
+  AnyLayoutReader reader(std::move(source), faces, splitsFrom, takeOverFrom);
   return reader.read();
 }
 

@@ -86,21 +86,25 @@ struct AnyLayoutResult : Result {
 /// model space; the contents say where its faces lay), with the line (binary: the pair count
 /// and the byte offset) where it was found.
 ///
-/// A large ENTITIES section of a text drawing is read in two parts on two threads: from where
-/// the first 3DFACE at or after byte `splitFrom` starts, a reader of its own reads faces and
-/// other simple entities up to the first that only the whole reading can take (blocks and
-/// inserts, layers, polylines, meshes, a section's end), while this one reads up to there; it
-/// then takes the later part's triangles and goes on after it. The outcome is the same as in
-/// one piece: where the parts do not meet as they should, this one reads on itself. With
-/// `splitFrom` negative the reader chooses, two fifths into the rest of the drawing where its
-/// entities start (this reader's part the smaller, as it may take over more and places the
-/// inserts after), when that rest is at least kLeastLaterPartBytes. Should this reader arrive at
-/// the later part while that is still being read with at least kLeastLaterPartBytes left, it
-/// reads the back half of what is left, from the first 3DFACE there, as a part of its own, and
-/// the later part stops where that starts (with `takeOverFrom` not negative: always, from the
-/// first 3DFACE after that byte); the parts join in order as before.
+/// A large ENTITIES section of a text drawing is read in parts on several threads: from where
+/// the first 3DFACE at or after each byte of `splitsFrom` (in increasing order) starts, a
+/// reader of its own reads faces and other simple entities up to the next part's start or the
+/// first entity that only the whole reading can take (blocks and inserts, layers, polylines,
+/// meshes, a section's end), while this one reads up to the first part; it then takes each
+/// part's triangles in turn, reading itself what lies between one part's stop and the next
+/// one's start. The outcome is the same as in one piece: where the parts do not meet as they
+/// should, this one reads on itself. With `splitsFrom` empty the reader chooses: a part for
+/// each processor (up to kMostPartThreads) when the rest of the drawing where its entities
+/// start is at least kLeastLaterPartBytes, and at least that much a part beyond two, this
+/// reader's part the smaller (splitSearchFrom()), as it may take over more and places the
+/// inserts after. Should this reader arrive at the first later part while the last is still
+/// being read with at least kLeastLaterPartBytes left, it reads the back half of what is left,
+/// from the first 3DFACE there, as a part of its own, and the last part stops where that starts
+/// (with `takeOverFrom` not negative: always, from the first 3DFACE after that byte); the parts
+/// join in order as before.
 AnyLayoutResult readAnyLayout(std::unique_ptr<ByteSource> source, TrianglesByColor& faces,
-                              std::int64_t splitFrom = -1, std::int64_t takeOverFrom = -1);
+                              const std::vector<std::int64_t>& splitsFrom = {},
+                              std::int64_t takeOverFrom = -1);
 
 /// A drawing whose entities take fewer bytes is read on one thread.
 inline constexpr std::int64_t kLeastLaterPartBytes = std::int64_t{1} << 21;

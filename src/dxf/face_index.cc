@@ -58,7 +58,7 @@ void FaceIndex::keepCorners(std::int64_t mostFaces) {
 void FaceIndex::dropCorners() {
   cornersKept_ = false;
   Corners().swap(corners_);
-  Corners().swap(laterCorners_);
+  std::vector<Corners>().swap(laterCorners_);
 }
 
 void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_t lines) {
@@ -83,16 +83,13 @@ void FaceIndex::append(FaceIndex& later, const std::size_t* colorId, std::int32_
       cornerTriangles_[colorId[id]] += later.cornerTriangles_[id];
     }
   }
-  if (laterCorners_.empty()) {
-    laterCorners_ = std::move(later.corners_);
-    return;
-  }
-  // A part after the later one: its corners follow theirs, within the room those took.
-  if (laterCorners_.capacity() - laterCorners_.size() < later.corners_.size()) {
+  // All the corners fit the room this index took for its own, as they would in one piece.
+  const std::size_t held = corners().size();
+  if (held > corners_.capacity() || later.corners_.size() > corners_.capacity() - held) {
     dropCorners();
     return;
   }
-  laterCorners_.insert(laterCorners_.end(), later.corners_.begin(), later.corners_.end());
+  laterCorners_.push_back(std::move(later.corners_));
 }
 
 void FaceIndex::appendFaces(const FaceIndex& later, const std::size_t* colorId,

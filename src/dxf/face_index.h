@@ -36,9 +36,10 @@ class FaceIndex {
 
   /// Back to an empty index that can still be built.
   void clear();
-  /// Takes the whole budget's address space at once, so that the memory comes from the thread
-  /// that calls this and goes back whole when the index goes; only the bytes written are used.
-  void reserveBudget() { bytes_.reserve(budget_); }
+  /// Takes the whole budget's address space at once (or of `bytes` when less), so that the
+  /// memory comes from the thread that calls this and goes back whole when the index goes; only
+  /// the bytes written are used.
+  void reserveBudget(std::size_t bytes = SIZE_MAX) { bytes_.reserve(std::min(bytes, budget_)); }
 
   /// Adds a face of the color first seen as number `colorId` (0 to 255), whose corners start
   /// at byte `position` after line `lineNo`. Faces come in file order.
@@ -66,21 +67,32 @@ class FaceIndex {
   }
   /// Gives the corners up: the faces will be read from the drawing.
   void dropCorners();
-  /// Adds the faces of `later`, the index being built of the drawing's later part by a scan
+  /// Adds the faces of `later`, the index being built of the drawing's next part by a scan
   /// that counted its lines from line `lines` on, whose colors have the color ids
-  /// `colorId` here; with their corners while both keep them, which are taken over as they lie
-  /// rather than copied; those of a further part are copied after them, where they fit the room
-  /// the first part's corners took (else the corners are given up). Once this index holds
-  /// another's corners it takes no more of its own.
+  /// `colorId` here; with their corners while both keep them and all fit the corner budget
+  /// (else the corners are given up), taken over as they lie rather than copied. Once this
+  /// index holds another's corners it takes no more of its own.
   void append(FaceIndex& later, const std::size_t* colorId, std::int32_t lines);
   /// True while corners are kept; after finish(), true when those of every face are.
   bool keepsCorners() const { return cornersKept_; }
   /// The corners of the faces, in file order: those of the faces this index found, then those
-  /// of the faces appended from a later part.
+  /// of the faces appended from each later part in turn.
   struct KeptCorners {
     const Corners& earlier;
-    const Corners& later;
-    std::size_t size() const { return earlier.size() + later.size(); }
+    const std::vector<Corners>& later;
+    std::size_t size() const {
+      std::size_t faces = earlier.size();
+      for (const Corners& part : later) faces += part.size();
+      return faces;
+    }
+    /// Calls onFace(corners) for every face in file order.
+    template <class OnFace>
+    void forEach(OnFace&& onFace) const {
+      for (const FaceCorners& face : earlier) onFace(face);
+      for (const Corners& part : later) {
+        for (const FaceCorners& face : part) onFace(face);
+      }
+    }
   };
   KeptCorners corners() const { return {corners_, laterCorners_}; }
   /// The bytes the corners may take: a third of the budget, and no more than 6 MiB, unless set.
@@ -134,7 +146,7 @@ class FaceIndex {
   std::vector<std::int32_t> colors_;
   bool cornersKept_ = false;
   Corners corners_;
-  Corners laterCorners_;
+  std::vector<Corners> laterCorners_;  // taken from the parts appended
 };
 
 template <class OnFace>

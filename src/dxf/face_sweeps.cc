@@ -9,29 +9,31 @@ std::int64_t HeldFaces::triangles(std::size_t from, std::size_t to) const {
 }
 
 void SurveyCorners::sort(const FaceIndex& index) {
-  earlier_ = &index.corners().earlier;
-  later_ = &index.corners().later;
   start_.assign(FaceIndex::kColors + 1, 0);
   triangles_.assign(FaceIndex::kColors, 0);
   for (std::size_t colorId = 0; colorId < FaceIndex::kColors; ++colorId) {
     start_[colorId + 1] = start_[colorId] + static_cast<std::size_t>(index.faceCount(colorId));
     triangles_[colorId] = index.cornerTriangles(colorId);
   }
-  order_.resize(index.corners().size());
+  const FaceIndex::KeptCorners kept = index.corners();
+  order_.resize(kept.size());
   std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
-  std::uint32_t face = 0;
+  // The faces of the index and their corners, both in file order.
+  const FaceIndex::Corners* part = &kept.earlier;
+  std::size_t later = 0;  // the part of kept.later after `part`
+  std::size_t face = 0;   // in `part`
   index.forEach([&](std::size_t colorId, std::int64_t, std::int32_t) {
-    order_[next[colorId]++] = face++;
+    while (face == part->size()) {
+      part = &kept.later[later++];
+      face = 0;
+    }
+    order_[next[colorId]++] = &(*part)[face++];
     return true;
   });
 }
 
 HeldFaces SurveyCorners::facesOf(std::size_t colorId) const {
-  return {earlier_->data(),
-          order_.data() + start_[colorId],
-          start_[colorId + 1] - start_[colorId],
-          later_->data(),
-          earlier_->size(),
+  return {nullptr, order_.data() + start_[colorId], start_[colorId + 1] - start_[colorId],
           triangles_[colorId]};
 }
 

@@ -14,21 +14,15 @@
 namespace facetor {
 
 /// The faces of one color held in memory, in drawing order: `count` faces at `faces`, or, with
-/// an `order`, face k = order[i] at faces[k], or at later[k - split] from `split` on.
+/// an `order`, face i at order[i].
 struct HeldFaces {
   const FaceCorners* faces = nullptr;
-  const std::uint32_t* order = nullptr;
+  const FaceCorners* const* order = nullptr;
   std::size_t count = 0;
-  const FaceCorners* later = nullptr;
-  std::size_t split = SIZE_MAX;
   /// The triangles the faces make, where the holder counted them already; else -1.
   std::int64_t knownTriangles = -1;
 
-  const FaceCorners& at(std::size_t i) const {
-    if (order == nullptr) return faces[i];
-    const std::size_t k = order[i];
-    return k < split ? faces[k] : later[k - split];
-  }
+  const FaceCorners& at(std::size_t i) const { return order == nullptr ? faces[i] : *order[i]; }
   /// The triangles that faces `from` to `to` make, all of them without arguments.
   std::int64_t triangles(std::size_t from, std::size_t to) const;
   std::int64_t triangles() const { return triangles(0, count); }
@@ -42,11 +36,10 @@ class SurveyCorners {
   HeldFaces facesOf(std::size_t colorId) const;
 
  private:
-  const FaceIndex::Corners* earlier_ = nullptr;
-  const FaceIndex::Corners* later_ = nullptr;
-  std::vector<std::size_t> start_;    // by colorId, where its faces start in order_
+  std::vector<std::size_t> start_;       // by colorId, where its faces start in order_
   std::vector<std::int64_t> triangles_;  // by colorId, the triangles its faces make
-  std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> order_;  // the faces of each color, the colors one after the other
+  // The faces of each color, the colors one after the other.
+  std::vector<const FaceCorners*, LargePageAllocator<const FaceCorners*>> order_;
 };
 
 /// The faces of a batch of colors read into memory in one sweep through the drawing, each

@@ -1,6 +1,6 @@
 #pragma once
 
-// Where a second reader may start the later part of a text drawing read on two threads.
+// Where further readers may start the later parts of a text drawing read on several threads.
 
 #include <cstdint>
 #include <string_view>
@@ -17,12 +17,14 @@ namespace facetor {
 std::int64_t splitPoint(ByteSource& source, std::int64_t from,
                         bool (*isEntity)(std::string_view name));
 
-/// Where to look for the later part of the `bytes` from byte `begin` on: two fifths in, the
-/// first thread's part the smaller, as that thread more often finishes later (it also opens the
-/// drawing, and the reader of any layout places the inserts after the join), and where it
-/// finishes first it takes over the back of the later part.
-inline std::int64_t splitSearchFrom(std::int64_t begin, std::int64_t bytes) {
-  return begin + bytes / 5 * 2;
+/// Where to look for later part `part` (1 to `parts` - 1) of the `bytes` from byte `begin` on,
+/// the first part read by the thread that started the reading: each later part takes three
+/// shares, the first two, as that thread more often finishes later (it also opens the drawing,
+/// and the reader of any layout places the inserts after the join), and where it finishes
+/// first it takes over the back of the last part. In two parts, the later starts two fifths in.
+inline std::int64_t splitSearchFrom(std::int64_t begin, std::int64_t bytes, std::int64_t part,
+                                    std::int64_t parts) {
+  return begin + bytes / (3 * parts - 1) * (3 * part - 1);
 }
 
 }  // namespace facetor

@@ -195,19 +195,21 @@ struct LaterPart {
   std::atomic<bool> done{false};  // read on another thread, and done
 };
 
-// Joins the later parts to the earlier one, which stopped where the first starts: the first
-// part alone, or, where it stopped exactly where the `third` starts, both. False when only a
-// scan of the whole drawing in one piece can tell the finding: the colors of the parts together
-// are more than a drawing may use, or the lines more than are counted.
-bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& later,
-          LaterPart* third, SurveyResult& survey) {
-  LaterPart* parts[2] = {&later, third};
-  const std::size_t count =
-      third != nullptr && later.outcome == SurveyScan::Outcome::Stopped ? 2 : 1;
+// Joins the later parts to the earlier one, which stopped where the first starts: each part in
+// turn while the one before stopped exactly where it starts. False when only a scan of the
+// whole drawing in one piece can tell the finding: the colors of the parts together are more
+// than a drawing may use, or the lines more than are counted.
+bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index,
+          const std::vector<std::unique_ptr<LaterPart>>& parts, SurveyResult& survey) {
+  std::size_t count = 1;
+  while (count < parts.size() && parts[count - 1]->outcome == SurveyScan::Outcome::Stopped) {
+    ++count;
+  }
   if (parts[count - 1]->outcome == SurveyScan::Outcome::Stopped) return false;
   std::vector<std::int32_t>& colors = earlier.colors();
-  std::array<std::size_t, kMaxColors> colorIds[2]{};
-  std::int64_t lines[2] = {dxf.lineNo(), 0};  // where each part's lines start
+  std::vector<std::array<std::size_t, kMaxColors>> colorIds(count);
+  std::vector<std::int64_t> lines(count);  // where each part's lines start
+  lines[0] = dxf.lineNo();
   for (std::size_t p = 0; p < count; ++p) {
     const LaterPart& part = *parts[p];
     if (p + 1 < count) lines[p + 1] = lines[p] + part.dxf->lineNo();
@@ -221,6 +223,7 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
       colorIds[p][i] = static_cast<std::size_t>(known - colors.begin());
     }
   }
+  if (lines[count - 1] >= std::numeric_limits<std::int32_t>::max()) return false;
   const LaterPart& last = *parts[count - 1];
   const std::int64_t endLine =
       lines[count - 1] + (last.outcome == SurveyScan::Outcome::Failed ? last.scan->failure().line
@@ -240,6 +243,9 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index, LaterPart& lat
     }
     box.merge(parts[p]->scan->box());
     faceSeen = faceSeen || parts[p]->scan->faceSeen();
+    // Its memory goes before the next part's faces are added.
+    parts[p]->scan.reset();
+    parts[p]->index.reset();
   }
   survey = ended(dxf, index, std::move(colors), faceSeen, static_cast<std::int32_t>(endLine), box);
   return true;
@@ -285,7 +291,6 @@ std::unique_ptr<LaterPart> laterPart(DxfScanner& dxf, std::unique_ptr<ByteSource
   if (!part->dxf->startAt(start)) return nullptr;
   part->index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
   if (index != nullptr) part->index->setCornerBudget(index->cornerBudget());
-  part->index->reserveBudget();
   if (index != nullptr && index->keepsCorners()) {
     part->index->keepCorners(stamp ? stamp->size / kLeastBytesPerFace + 1 : -1);
   }
@@ -294,9 +299,24 @@ std::unique_ptr<LaterPart> laterPart(DxfScanner& dxf, std::unique_ptr<ByteSource
   return part;
 }
 
-// Once this thread's part is surveyed while `later` is still being read: the back half of what
-// `later` has left (or, with `from` not negative, from there on), surveyed here as a part of
-// its own from an entity there; `later` is told to stop where that starts.
+// A face takes some 150 to 200 bytes of a drawing and 5 or 6 of the index; one of the shortest
+// lines, 77 bytes and up to 16.
+constexpr std::int64_t kDrawingBytesPerIndexByte = 24;
+
+// Reserves the address space that the index of `part`, ending at byte `end`, likely takes
+// (beyond it, the index grows as it needs), or where the end is not known (negative) the whole
+// budget: the memory comes from this thread and goes back whole when the index goes. Where
+// each part reserved the whole budget, each would fill a large page of its own with a few
+// hundred kilobytes.
+void reserveIndexFor(LaterPart& part, std::int64_t end) {
+  part.index->reserveBudget(
+      end < 0 ? part.index->budget()
+              : static_cast<std::size_t>((end - part.start) / kDrawingBytesPerIndexByte));
+}
+
+// Once this thread's part is surveyed while `later`, the last part, is still being read: the
+// back half of what `later` has left (or, with `from` not negative, from there on), surveyed
+// here as a part of its own from an entity there; `later` is told to stop where that starts.
 std::unique_ptr<LaterPart> takeOver(DxfScanner& dxf, LaterPart& later, FaceIndex* index,
                                     const std::optional<SourceStamp>& stamp, std::int64_t from) {
   const std::int64_t progress = std::max(later.start, later.scan->progress());
@@ -310,45 +330,90 @@ std::unique_ptr<LaterPart> takeOver(DxfScanner& dxf, LaterPart& later, FaceIndex
   const std::int64_t start = source != nullptr ? splitPoint(*source, from, isEntityName) : -1;
   if (start <= progress) return nullptr;
   std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index, stamp);
-  if (part != nullptr) later.scan->stopAt(start);
+  if (part == nullptr) return nullptr;
+  reserveIndexFor(*part, stamp->size);
+  later.scan->stopAt(start);
   return part;
+}
+
+// What a part adds to the memory of a survey that keeps the corners, beyond its share of them:
+// the last large page of its corners, partly filled, its reader's block and its index.
+constexpr std::int64_t kPartBytes = std::int64_t{2} << 20;
+
+// The most parts a drawing of `size` bytes is surveyed in: one a thread; where the corners are
+// kept, no more than the room that the corners the drawing likely has leave in their budget
+// pays for, so that the parts take no more memory than the budget allows.
+std::int64_t mostParts(const FaceIndex* index, std::int64_t size) {
+  const std::int64_t threads = partThreads();
+  if (index == nullptr || !index->keepsCorners()) return threads;
+  const std::int64_t corners =
+      size / kBytesPerFace * static_cast<std::int64_t>(sizeof(FaceCorners));
+  const std::int64_t room = static_cast<std::int64_t>(index->cornerBudget()) - corners;
+  return std::min(threads, 2 + std::max<std::int64_t>(0, room / kPartBytes));
+}
+
+// The later parts of a survey, in drawing order, from entities at or after the bytes of
+// `splitsFrom`, or else chosen for the threads there are; each stops where the next starts.
+std::vector<std::unique_ptr<LaterPart>> laterParts(DxfScanner& dxf, FaceIndex* index,
+                                                   const std::optional<SourceStamp>& stamp,
+                                                   std::vector<std::int64_t> splitsFrom) {
+  if (splitsFrom.empty() && stamp && stamp->size >= kLeastSplitBytes) {
+    // A part for each further thread, as long as each gets enough bytes to pay for it.
+    const std::int64_t parts = std::min<std::int64_t>(
+        mostParts(index, stamp->size), std::max<std::int64_t>(2, stamp->size / kLeastSplitBytes));
+    for (std::int64_t part = 1; part < parts; ++part) {
+      splitsFrom.push_back(splitSearchFrom(0, stamp->size, part, parts));
+    }
+  }
+  std::vector<std::unique_ptr<LaterPart>> parts;
+  for (const std::int64_t from : splitsFrom) {
+    std::unique_ptr<ByteSource> source = dxf.reopen();
+    const std::int64_t start = source != nullptr ? splitPoint(*source, from, isEntityName) : -1;
+    if (start < 0 || (!parts.empty() && start <= parts.back()->start)) continue;
+    std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index, stamp);
+    if (part == nullptr) continue;
+    if (!parts.empty()) parts.back()->scan->stopAt(start);
+    parts.push_back(std::move(part));
+  }
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const std::int64_t end = p + 1 < parts.size() ? parts[p + 1]->start : stamp ? stamp->size : -1;
+    reserveIndexFor(*parts[p], end);
+  }
+  return parts;
 }
 
 }  // namespace
 
-SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index, std::int64_t splitFrom,
-                                      std::int64_t takeOverFrom) {
+SurveyResult surveyColorsInParts(DxfScanner& dxf, FaceIndex* index,
+                                 const std::vector<std::int64_t>& splitsFrom,
+                                 std::int64_t takeOverFrom) {
   const std::optional<SourceStamp> stamp = dxf.stamp();
-  if (splitFrom < 0 && stamp) {
-    splitFrom = stamp->size >= kLeastSplitBytes ? splitSearchFrom(0, stamp->size) : -1;
-  }
-  std::unique_ptr<ByteSource> source = splitFrom >= 0 ? dxf.reopen() : nullptr;
-  const std::int64_t start = source != nullptr ? splitPoint(*source, splitFrom, isEntityName) : -1;
-  if (start < 0) return surveyColors(dxf, index);
-
+  keepCornersOfSmallDrawing(dxf, index);
+  std::vector<std::unique_ptr<LaterPart>> parts = laterParts(dxf, index, stamp, splitsFrom);
+  if (parts.empty()) return surveyColors(dxf, index);
   // The earlier part's index takes the later ones' faces at the join: reserved whole, it grows
   // into its room rather than being copied while both are held.
   if (index != nullptr) index->reserveBudget();
-  keepCornersOfSmallDrawing(dxf, index);
-  std::unique_ptr<LaterPart> later = laterPart(dxf, std::move(source), start, index, stamp);
-  if (later == nullptr) return surveyColors(dxf, index);
-  std::unique_ptr<LaterPart> third;
+  std::unique_ptr<LaterPart> takenOver;
   SurveyScan scan(dxf, index);
   SurveyScan::Outcome outcome = SurveyScan::Outcome::Failed;
+  const std::int64_t start = parts[0]->start;
   inParallel(
-      [&] {
-        later->outcome = later->scan->run();
-        later->done.store(true, std::memory_order_release);
+      parts.size(),
+      [&parts](std::size_t p) {
+        parts[p]->outcome = parts[p]->scan->run();
+        parts[p]->done.store(true, std::memory_order_release);
       },
       [&] {
         outcome = scan.run(start);
         if (outcome != SurveyScan::Outcome::Stopped) return;
-        third = takeOver(dxf, *later, index, stamp, takeOverFrom);
-        if (third != nullptr) third->outcome = third->scan->run();
+        takenOver = takeOver(dxf, *parts.back(), index, stamp, takeOverFrom);
+        if (takenOver != nullptr) takenOver->outcome = takenOver->scan->run();
       });
+  if (takenOver != nullptr) parts.push_back(std::move(takenOver));
   if (outcome == SurveyScan::Outcome::Stopped) {
     SurveyResult survey;
-    if (join(dxf, scan, index, *later, third.get(), survey)) return survey;
+    if (join(dxf, scan, index, parts, survey)) return survey;
     // The earlier part goes on through the later ones itself.
     outcome = scan.run();
   }

@@ -35,22 +35,25 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index = nullptr);
 /// Below this size a drawing is surveyed on one thread.
 inline constexpr std::int64_t kLeastSplitBytes = std::int64_t{1} << 20;
 
-/// The same survey with the same finding, its later part read on a second thread: a second
-/// scanner starts at an entity near byte `splitFrom` (by default two fifths into a drawing of
-/// at least kLeastSplitBytes, this scanner's part the smaller, as it may take over more) while
-/// this one reads up to there. The two join when this one
-/// arrives exactly where the other started, between pairs; otherwise, or when only the whole
-/// drawing in one piece can tell (more colors together than a drawing may use), this scanner
-/// reads on alone. A drawing that cannot be read twice at once is surveyed on one thread.
+/// The same survey with the same finding, its later parts read on threads of their own: a
+/// scanner of its own starts at an entity near each byte of `splitsFrom` (in increasing order;
+/// when empty, one part for each processor up to kMostPartThreads in a drawing of at least
+/// kLeastSplitBytes, and at least that much a part beyond two, this scanner's part the smaller
+/// as it may take over more: splitSearchFrom()) and reads up to where the next starts, while
+/// this one reads up to the first. The parts join in turn where each arrived exactly where the
+/// next started, between pairs; otherwise, or when only the whole drawing in one piece can
+/// tell (more colors together than a drawing may use), this scanner reads on alone from where
+/// the parts that joined end. A drawing that cannot be read twice at once is surveyed on one
+/// thread.
 ///
-/// Should this scanner arrive while the later part is still being read, with at least
+/// Should this scanner arrive while the last part is still being read, with at least
 /// kLeastSplitBytes left beyond where that has got, it surveys the back half of what is left
-/// itself, from an entity there, and the later part stops where that starts (with
-/// `takeOverFrom` not negative: always, from an entity at or after that byte). The three join
-/// where each stopped exactly where the next starts; where the later part did not, it alone
-/// joins as above.
-SurveyResult surveyColorsOnTwoThreads(DxfScanner& dxf, FaceIndex* index,
-                                      std::int64_t splitFrom = -1, std::int64_t takeOverFrom = -1);
+/// itself, from an entity there, and the last part stops where that starts (with
+/// `takeOverFrom` not negative: always, from an entity at or after that byte); it joins after
+/// the others as they do.
+SurveyResult surveyColorsInParts(DxfScanner& dxf, FaceIndex* index,
+                                 const std::vector<std::int64_t>& splitsFrom = {},
+                                 std::int64_t takeOverFrom = -1);
 
 /// The origin near the drawing that the scene as drawn measures corners from: the first corner
 /// of the first face in the drawing's first kOriginSearchBytes, read in double precision, or

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace facetor {
 
@@ -23,6 +25,35 @@ void inParallel(Work&& work, Mine&& mine) {
   }
   mine();
   if (helper.joinable()) helper.join();
+}
+
+/// The most threads that read the parts of one drawing at once: past about this many, on a
+/// drawing of some tens of megabytes, the parts grow too short to pay for their thread and
+/// for the joins that put them together in order.
+inline constexpr unsigned kMostPartThreads = 8;
+
+/// The threads a drawing's parts are read on: one a processor, at least one and at most
+/// kMostPartThreads.
+inline unsigned partThreads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostPartThreads);
+}
+
+/// Runs work(i) for each i below `count`, each on a thread of its own, while `mine` runs on
+/// this one, and returns when all are done; a work whose thread cannot be started runs on this
+/// one before `mine`.
+template <class Work, class Mine>
+void inParallel(std::size_t count, Work&& work, Mine&& mine) {
+  std::vector<std::thread> helpers;
+  helpers.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      helpers.emplace_back(std::ref(work), i);
+    } catch (const std::system_error&) {
+      work(i);
+    }
+  }
+  mine();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 /// Spins until `ready()` holds: with the processor's pause instruction for `pauseTime`, then

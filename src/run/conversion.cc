@@ -91,7 +91,7 @@ Result Conversion::survey(Scene scene) {
   // The survey keeps the faces' corners where they fit, so that the passes need not read them
   // again.
   if (index_.budget() != 0) index_.setCornerBudget(kCornerBudget);
-  SurveyResult found = surveyColorsOnTwoThreads(dxf_, &index_);
+  SurveyResult found = surveyColorsInParts(dxf_, &index_);
   if (!index_.keepsCorners() && index_.budget() != 0) index_.setCornerBudget(kSweepBudget);
   surveyed_ = std::move(found.colors);
   surveyedBox_ = found.box;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -627,8 +628,8 @@ std::string randomFaceDrawing(std::mt19937& random) {
     text.append(code).append(lineEnd).append(value).append(lineEnd);
   };
   static const char* const kOddValues[] = {
-      "0",  "-0.0", "7",    "48.828125", "-1234567", "0.0000049", "1e3",  "123456.789", ".5",
-      "-.", "X",    "",     " 3.5",      "99999999", "1.5 ",      "+2.5", "00000001.5", "-0"};
+      "0",  "-0.0", "7", "48.828125", "-1234567", "0.0000049", "1e3",  "123456.789", ".5",
+      "-.", "X",    "",  " 3.5",      "99999999", "1.5 ",      "+2.5", "00000001.5", "-0"};
   auto value = [&]() -> std::string {
     if (chance(85)) {
       char usual[32];
@@ -776,11 +777,13 @@ std::string randomEntityDrawing(std::mt19937& random) {
       Pairs{{0, "VERTEX"}, {8, "L1"}, {70, "192"}, {10, "1"}, {20, "1"}, {30, "0"}} +
       Pairs{{0, "VERTEX"}, {8, "L1"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"}} +
       Pairs{{0, "SEQEND"}, {8, "L1"}};
-  const Pairs mesh{{0, "MESH"}, {8, "L2"}, {100, "AcDbSubDMesh"}, {71, "2"}, {72, "0"},
-                   {91, "0"},   {92, "3"},  {10, "0"},             {20, "0"},  {30, "0"},
-                   {10, "1"},   {20, "0"},  {30, "0"},             {10, "0"},  {20, "1"},
-                   {30, "1"},   {93, "4"},  {90, "3"},             {90, "0"},  {90, "1"},
-                   {90, "2"}};
+  const Pairs mesh{{0, "MESH"}, {8, "L2"}, {100, "AcDbSubDMesh"},
+                   {71, "2"},   {72, "0"}, {91, "0"},
+                   {92, "3"},   {10, "0"}, {20, "0"},
+                   {30, "0"},   {10, "1"}, {20, "0"},
+                   {30, "0"},   {10, "0"}, {20, "1"},
+                   {30, "1"},   {93, "4"}, {90, "3"},
+                   {90, "0"},   {90, "1"}, {90, "2"}};
   // Entities that keep the parts from joining before them, in some drawings only.
   const bool layerEntries = chance(25);
   const bool blockDefinitions = chance(25);
@@ -791,8 +794,11 @@ std::string randomEntityDrawing(std::mt19937& random) {
     if (kind < 70) {
       content = content + randomFace(someLayer());
     } else if (kind < 80) {
-      content = content + Pairs{{0, chance(50) ? "LINE" : "CIRCLE"}, {8, someLayer()},
-                                {10, coordinate()}, {20, coordinate()}, {30, "0"}};
+      content = content + Pairs{{0, chance(50) ? "LINE" : "CIRCLE"},
+                                {8, someLayer()},
+                                {10, coordinate()},
+                                {20, coordinate()},
+                                {30, "0"}};
     } else if (kind < 85) {
       content = content + insert("B", someLayer(), {1, 2, 3}, {{50, "30"}});
     } else if (kind < 87) {
@@ -838,6 +844,7 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
   const std::string file = dir.file("split.dxf");
   int joined = 0;
   int joinedThree = 0;
+  int joinedMore = 0;
   for (int drawing = 0; drawing < 120; ++drawing) {
     const std::string text = randomEntityDrawing(random);
     for (const bool relative : {false, true}) {
@@ -846,15 +853,21 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
       // A source that cannot be read a second time is read in one piece.
       const AnyLayoutResult one = readAnyLayout(std::make_unique<ChangingSource>(text), whole);
       const std::string expected = summaryOf(one, whole);
-      for (int split = 0; split < 4; ++split) {
+      for (int split = 0; split < 6; ++split) {
         const auto from = static_cast<std::int64_t>(random() % text.size());
-        // Every other reading also takes over the back of the later part, from a byte after
-        // the split.
+        // Every other reading also takes over the back of the last part, from a byte after
+        // the split; the last two are in three or four parts, from random bytes after it.
         const std::int64_t takeOver =
             split % 2 == 1 ? from + static_cast<std::int64_t>(random() % (text.size() - from)) : -1;
+        std::vector<std::int64_t> splitsFrom = {from};
+        for (int further = split < 4 ? 0 : split - 2; further > 0; --further) {
+          splitsFrom.push_back(from + static_cast<std::int64_t>(random() % (text.size() - from)));
+        }
+        std::sort(splitsFrom.begin(), splitsFrom.end());
         SCOPED_TRACE(::testing::Message()
-                     << "drawing " << drawing << " split from " << from << " taken over from "
-                     << takeOver << (relative ? ", relative" : ""));
+                     << "drawing " << drawing << " split from " << from << " in "
+                     << splitsFrom.size() + 1 << " parts, taken over from " << takeOver
+                     << (relative ? ", relative" : ""));
         TrianglesByColor parts;
         parts.origin.relative = relative;
         // A file's second reader opens it again by its path.
@@ -865,11 +878,12 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
         } else {
           source = std::make_unique<MemorySource>(text);
         }
-        const AnyLayoutResult two = readAnyLayout(std::move(source), parts, from, takeOver);
+        const AnyLayoutResult two = readAnyLayout(std::move(source), parts, splitsFrom, takeOver);
         EXPECT_EQ(summaryOf(two, parts), expected);
         EXPECT_EQ(parts.origin.at, whole.origin.at);
         joined += static_cast<int>(parts.appendedParts() != 0);
         joinedThree += static_cast<int>(parts.appendedParts() == 2);
+        joinedMore += static_cast<int>(parts.appendedParts() > 2);
       }
     }
   }
@@ -877,6 +891,7 @@ TEST(AnyLayoutReaderTest, DrawingsSplitAnywhereReadAsInOnePiece) {
   // parts taken over join too.
   EXPECT_GT(joined, 500);
   EXPECT_GT(joinedThree, 100);
+  EXPECT_GT(joinedMore, 50);
 }
 
 }  // namespace

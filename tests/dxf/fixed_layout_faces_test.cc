@@ -19,13 +19,13 @@
 
 #include "dxf/byte_source.h"
 #include "dxf/survey.h"
-#include "materials/color_table.h"
-#include "x3d/color_groups.h"
-#include "x3d/output_buffer.h"
 #include "dxf_writer.h"
+#include "materials/color_table.h"
 #include "parallel/worker.h"
 #include "random_drawing.h"
 #include "test_streams.h"
+#include "x3d/color_groups.h"
+#include "x3d/output_buffer.h"
 
 namespace facetor {
 namespace {
@@ -92,7 +92,7 @@ Reading readAll(const std::string& drawing, std::size_t budget, bool trickled = 
   DxfScanner dxf;
   dxf.open(std::make_unique<CountingSource>(text, bytes, trickled));
   FaceIndex index(budget);
-  const SurveyResult survey = surveyColorsOnTwoThreads(dxf, budget != 0 ? &index : nullptr);
+  const SurveyResult survey = surveyColorsInParts(dxf, budget != 0 ? &index : nullptr);
   Reading reading;
   if (!survey) return reading;
   dxf.restart();

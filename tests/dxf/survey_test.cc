@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -185,12 +186,12 @@ struct Finding {
   }
 };
 
-// The survey of `text`, on two threads when `splitFrom` is not negative, taking over the back
-// of the later part from `takeOverFrom` when that is not negative; read a few bytes at a time
-// when `trickled`; with corners measured from `origin`.
-Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t splitFrom,
-                 bool trickled = false, const CornerOrigin& origin = {},
-                 std::int64_t takeOverFrom = -1) {
+// The survey of `text`, in parts from the bytes of `splitsFrom` when there are any, taking over
+// the back of the last part from `takeOverFrom` when that is not negative; read a few bytes at
+// a time when `trickled`; with corners measured from `origin`.
+Finding surveyInParts(const std::shared_ptr<const std::string>& text,
+                      const std::vector<std::int64_t>& splitsFrom, bool trickled = false,
+                      const CornerOrigin& origin = {}, std::int64_t takeOverFrom = -1) {
   DxfScanner dxf;
   if (trickled) {
     dxf.open(std::make_unique<testing::TricklingSource>(*text));
@@ -200,8 +201,8 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
   dxf.measureFrom(origin);
   FaceIndex index(std::size_t{1} << 16);  // room for every drawing here, quickly reserved
   Finding finding;
-  finding.result = splitFrom < 0 ? surveyColors(dxf, &index)
-                                 : surveyColorsOnTwoThreads(dxf, &index, splitFrom, takeOverFrom);
+  finding.result = splitsFrom.empty() ? surveyColors(dxf, &index)
+                                      : surveyColorsInParts(dxf, &index, splitsFrom, takeOverFrom);
   finding.usable = index.usable();
   if (finding.usable) finding.endLine = index.endLine();
   index.forEach([&](std::size_t colorId, std::int64_t position, std::int32_t line) {
@@ -210,23 +211,19 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
     return true;
   });
   finding.keepsCorners = index.keepsCorners();
-  for (const FaceIndex::Corners* part : {&index.corners().earlier, &index.corners().later}) {
-    for (const FaceCorners& face : *part) {
-      for (const std::array<float, 4>* values : {&face.x, &face.y, &face.z}) {
-        for (float value : *values) finding.corners.push_back(std::bit_cast<std::uint32_t>(value));
-      }
+  std::vector<const FaceCorners*> kept;
+  index.corners().forEach([&](const FaceCorners& face) {
+    kept.push_back(&face);
+    for (const std::array<float, 4>* values : {&face.x, &face.y, &face.z}) {
+      for (float value : *values) finding.corners.push_back(std::bit_cast<std::uint32_t>(value));
     }
-  }
+  });
   if (finding.keepsCorners && finding.usable) {
     // The triangles counted by color as the corners were kept are those the kept faces make.
     std::vector<std::int64_t> made(FaceIndex::kColors);
     std::size_t face = 0;
-    const FaceIndex::KeptCorners kept = index.corners();
     index.forEach([&](std::size_t colorId, std::int64_t, std::int32_t) {
-      const std::size_t earlier = kept.earlier.size();
-      made[colorId] +=
-          trianglesOf(face < earlier ? kept.earlier[face] : kept.later[face - earlier]);
-      ++face;
+      made[colorId] += trianglesOf(*kept[face++]);
       return true;
     });
     for (std::size_t colorId = 0; colorId < FaceIndex::kColors; ++colorId) {
@@ -236,10 +233,19 @@ Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t sp
   return finding;
 }
 
-// Whichever line the second thread starts at, and wherever the first takes over the back of
-// the later part, the survey on two threads finds what the survey on one finds: colors,
+// The survey of `text` on one thread, or with `splitFrom` not negative in two parts from there.
+Finding surveyOf(const std::shared_ptr<const std::string>& text, std::int64_t splitFrom,
+                 bool trickled = false, const CornerOrigin& origin = {},
+                 std::int64_t takeOverFrom = -1) {
+  std::vector<std::int64_t> splitsFrom;
+  if (splitFrom >= 0) splitsFrom.push_back(splitFrom);
+  return surveyInParts(text, splitsFrom, trickled, origin, takeOverFrom);
+}
+
+// Whichever lines the later parts start at, and wherever the first takes over the back of
+// the last part, the survey in parts finds what the survey on one thread finds: colors,
 // failures with their lines, every face of the index and the corners kept.
-TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
+TEST(SurveyInParts, FindsWhatOneThreadFinds) {
   std::mt19937 random(20261213);
   std::vector<std::shared_ptr<const std::string>> drawings;
   for (int i = 0; i < 80; ++i) {
@@ -258,6 +264,7 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
   }
   int joined = 0;
   int kept = 0;
+  int keptMany = 0;
   for (std::size_t d = 0; d < drawings.size(); ++d) {
     const std::string& text = *drawings[d];
     const Finding alone = surveyOf(drawings[d], -1);
@@ -278,10 +285,9 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
                                  << text.substr(0, 3000);
       ++joined;
       kept += both.keepsCorners;
-      const auto takeOver =
-          static_cast<std::int64_t>(from + 1 + random() % (text.size() - from));
-      const Finding three = surveyOf(drawings[d], static_cast<std::int64_t>(from), false, {},
-                                     takeOver);
+      const auto takeOver = static_cast<std::int64_t>(from + 1 + random() % (text.size() - from));
+      const Finding three =
+          surveyOf(drawings[d], static_cast<std::int64_t>(from), false, {}, takeOver);
       ASSERT_TRUE(three == alone) << "drawing " << d << ", split from byte " << from
                                   << ", taken over from " << takeOver << ": "
                                   << static_cast<int>(three.result.failure) << "/"
@@ -290,10 +296,28 @@ TEST(SurveyOnTwoThreads, FindsWhatOneThreadFinds) {
                                   << three.usable << "/" << alone.usable << " corners "
                                   << three.keepsCorners << "/" << alone.keepsCorners << " end "
                                   << three.endLine << "/" << alone.endLine;
+      // Three or four parts, the further ones from random bytes after the first.
+      std::vector<std::int64_t> splits = {static_cast<std::int64_t>(from)};
+      for (std::size_t further = 1 + random() % 3; further > 0; --further) {
+        splits.push_back(static_cast<std::int64_t>(from + 1 + random() % (text.size() - from)));
+      }
+      std::sort(splits.begin() + 1, splits.end());
+      const Finding many =
+          surveyInParts(drawings[d], splits, false, {}, d % 2 == 0 ? -1 : takeOver);
+      ASSERT_TRUE(many == alone) << "drawing " << d << ", split from byte " << from << " in "
+                                 << splits.size() + 1
+                                 << " parts: " << static_cast<int>(many.result.failure) << "/"
+                                 << static_cast<int>(alone.result.failure) << " line "
+                                 << many.result.line << "/" << alone.result.line << " usable "
+                                 << many.usable << "/" << alone.usable << " corners "
+                                 << many.keepsCorners << "/" << alone.keepsCorners << " end "
+                                 << many.endLine << "/" << alone.endLine;
+      keptMany += many.keepsCorners;
     }
   }
   EXPECT_GT(joined, 5000);
   EXPECT_GT(kept, 1000);
+  EXPECT_GT(keptMany, 500);
 }
 
 }  // namespace
