@@ -279,10 +279,10 @@ SurveyResult surveyColors(DxfScanner& dxf, FaceIndex* index) {
 namespace {
 
 // A later part from byte `start` of the drawing `source` holds, measured as `dxf` measures,
-// keeping its corners while `index` does; none where the source cannot be read from there.
+// with an index of its own while there is `index` (reserveFor() readies it); none where the
+// source cannot be read from there.
 std::unique_ptr<LaterPart> laterPart(DxfScanner& dxf, std::unique_ptr<ByteSource> source,
-                                     std::int64_t start, FaceIndex* index,
-                                     const std::optional<SourceStamp>& stamp) {
+                                     std::int64_t start, const FaceIndex* index) {
   auto part = std::make_unique<LaterPart>();
   part->start = start;
   part->dxf = std::make_unique<DxfScanner>();
@@ -291,9 +291,6 @@ std::unique_ptr<LaterPart> laterPart(DxfScanner& dxf, std::unique_ptr<ByteSource
   if (!part->dxf->startAt(start)) return nullptr;
   part->index = std::make_unique<FaceIndex>(index != nullptr ? index->budget() : 0);
   if (index != nullptr) part->index->setCornerBudget(index->cornerBudget());
-  if (index != nullptr && index->keepsCorners()) {
-    part->index->keepCorners(stamp ? stamp->size / kLeastBytesPerFace + 1 : -1);
-  }
   part->scan =
       std::make_unique<SurveyScan>(*part->dxf, index != nullptr ? part->index.get() : nullptr);
   return part;
@@ -307,11 +304,15 @@ constexpr std::int64_t kDrawingBytesPerIndexByte = 24;
 // (beyond it, the index grows as it needs), or where the end is not known (negative) the whole
 // budget: the memory comes from this thread and goes back whole when the index goes. Where
 // each part reserved the whole budget, each would fill a large page of its own with a few
-// hundred kilobytes.
-void reserveIndexFor(LaterPart& part, std::int64_t end) {
+// hundred kilobytes. Where `index` keeps the corners, the part keeps those of as many faces as
+// its bytes can hold.
+void reserveFor(LaterPart& part, std::int64_t end, const FaceIndex* index) {
+  const std::int64_t bytes = end < 0 ? -1 : end - part.start;
   part.index->reserveBudget(
-      end < 0 ? part.index->budget()
-              : static_cast<std::size_t>((end - part.start) / kDrawingBytesPerIndexByte));
+      bytes < 0 ? SIZE_MAX : static_cast<std::size_t>(bytes / kDrawingBytesPerIndexByte));
+  if (index != nullptr && index->keepsCorners()) {
+    part.index->keepCorners(bytes < 0 ? -1 : bytes / kLeastBytesPerFace + 1);
+  }
 }
 
 // Once this thread's part is surveyed while `later`, the last part, is still being read: the
@@ -329,9 +330,9 @@ std::unique_ptr<LaterPart> takeOver(DxfScanner& dxf, LaterPart& later, FaceIndex
   std::unique_ptr<ByteSource> source = dxf.reopen();
   const std::int64_t start = source != nullptr ? splitPoint(*source, from, isEntityName) : -1;
   if (start <= progress) return nullptr;
-  std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index, stamp);
+  std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index);
   if (part == nullptr) return nullptr;
-  reserveIndexFor(*part, stamp->size);
+  reserveFor(*part, stamp ? stamp->size : -1, index);
   later.scan->stopAt(start);
   return part;
 }
@@ -370,14 +371,14 @@ std::vector<std::unique_ptr<LaterPart>> laterParts(DxfScanner& dxf, FaceIndex* i
     std::unique_ptr<ByteSource> source = dxf.reopen();
     const std::int64_t start = source != nullptr ? splitPoint(*source, from, isEntityName) : -1;
     if (start < 0 || (!parts.empty() && start <= parts.back()->start)) continue;
-    std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index, stamp);
+    std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index);
     if (part == nullptr) continue;
     if (!parts.empty()) parts.back()->scan->stopAt(start);
     parts.push_back(std::move(part));
   }
   for (std::size_t p = 0; p < parts.size(); ++p) {
     const std::int64_t end = p + 1 < parts.size() ? parts[p + 1]->start : stamp ? stamp->size : -1;
-    reserveIndexFor(*parts[p], end);
+    reserveFor(*parts[p], end, index);
   }
   return parts;
 }

@@ -83,16 +83,18 @@ struct Reading {
   std::int64_t bytesAfterSurvey = 0;
 };
 
-// Surveys `drawing` with an index of `budget` bytes (0: none), then runs both passes of every
-// color through the face source, as the document writer does, up to the first that fails;
-// `trickled`, reads the drawing a few bytes at a time.
-Reading readAll(const std::string& drawing, std::size_t budget, bool trickled = false) {
+// Surveys `drawing` with an index of `budget` bytes (0: none), in parts from the bytes of
+// `splitsFrom` where there are any, then runs both passes of every color through the face
+// source, as the document writer does, up to the first that fails; `trickled`, reads the
+// drawing a few bytes at a time.
+Reading readAll(const std::string& drawing, std::size_t budget, bool trickled = false,
+                const std::vector<std::int64_t>& splitsFrom = {}) {
   auto text = std::make_shared<const std::string>(drawing);
   auto bytes = std::make_shared<std::atomic<std::int64_t>>(0);
   DxfScanner dxf;
   dxf.open(std::make_unique<CountingSource>(text, bytes, trickled));
   FaceIndex index(budget);
-  const SurveyResult survey = surveyColorsInParts(dxf, budget != 0 ? &index : nullptr);
+  const SurveyResult survey = surveyColorsInParts(dxf, budget != 0 ? &index : nullptr, splitsFrom);
   Reading reading;
   if (!survey) return reading;
   dxf.restart();
@@ -184,6 +186,12 @@ TEST(FixedLayoutFaces, GeneratedDrawingsGiveWhatTheWholeDrawingGives) {
     }
     // Every line read on its own, as where a face runs past the part of the drawing read.
     EXPECT_EQ(readAll(drawing, 0, true).passes, whole.passes);
+    // Surveyed in four parts, the corners each kept held by the part that read them.
+    const auto quarter = static_cast<std::int64_t>(drawing.size() / 4);
+    EXPECT_EQ(
+        readAll(drawing, FaceIndex::kDefaultBudget, false, {quarter, 2 * quarter, 3 * quarter})
+            .passes,
+        whole.passes);
     if (::testing::Test::HasFailure()) return;
   }
 }
