@@ -7,21 +7,23 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "memory/large_pages.h"
 #include "parallel/worker.h"
 
 namespace facetor {
 
-/// Text made in pieces on two threads and put out in order. Neither thread is given a share
+/// Text made in pieces on several threads and put out in order. No thread is given a share
 /// beforehand: each takes the next piece not yet taken whenever it is free, so that they finish
-/// together however the speed of either changes on the way (this thread also hands the
-/// text to the system, a few milliseconds at a time). This thread writes the piece that is due
-/// next straight where it goes; the worker, and this thread when the next piece is the
-/// worker's and still being made, write theirs into one of kSlots slots, which this thread
-/// puts out in turn. The worker waits for a free slot; this thread waits only when nothing is
-/// left to take and the piece due is still being made.
+/// together however the speed of any changes on the way (this thread also hands the text to
+/// the system, a few milliseconds at a time). This thread writes the piece that is due next
+/// straight where it goes; the workers, and this thread when the next piece is a worker's and
+/// still being made, write theirs into one of kSlots slots, which this thread puts out in
+/// turn. A worker waits for a free slot; this thread waits only when nothing is left to take
+/// and the piece due is still being made.
 class OrderedPieces {
  public:
   /// Pieces that may be made ahead of the one due: the group writer's slots, of up to 144 KiB
@@ -34,15 +36,20 @@ class OrderedPieces {
       : slotChars_(slotChars), text_(kSlots * slotChars) {}
 
   /// Makes and puts out pieces 0 to `count` - 1, in order, after begin() has run on this
-  /// thread (while the worker makes the first pieces): direct(piece) writes the piece due
+  /// thread (while the workers make the first pieces): direct(piece) writes the piece due
   /// straight where it goes, on this thread; make(piece, text, thread) writes its text at
-  /// `text` and returns its end (thread 0 is this one, 1 the worker); put(text) puts out
-  /// the text of a piece so made, on this thread. Without a worker's thread, direct() makes
-  /// every piece.
+  /// `text` and returns its end (thread 0 is this one, i + 1 the i-th of the `workers` with a
+  /// thread of their own); put(text) puts out the text of a piece so made, on this thread.
+  /// Without a worker's thread, direct() makes every piece.
   template <class Begin, class Direct, class Make, class Put>
-  void run(Worker& worker, std::size_t count, Begin&& begin, Direct&& direct, Make&& make,
-           Put&& put) {
-    if (!worker.parallel()) {
+  void run(std::span<Worker* const> workers, std::size_t count, Begin&& begin, Direct&& direct,
+           Make&& make, Put&& put) {
+    // A worker without a thread would take pieces on this one before any is put out.
+    std::vector<Worker*> threaded;
+    for (Worker* worker : workers) {
+      if (worker->parallel()) threaded.push_back(worker);
+    }
+    if (threaded.empty()) {
       begin();
       for (std::size_t piece = 0; piece < count; ++piece) direct(piece);
       return;
@@ -50,14 +57,15 @@ class OrderedPieces {
     next_.store(0, std::memory_order_relaxed);
     due_.store(0, std::memory_order_relaxed);
     for (std::atomic<std::size_t>& made : made_) made.store(0, std::memory_order_relaxed);
-    worker.inParallel(
-        [&] {
+    inParallel(
+        std::span<Worker* const>(threaded),
+        [&](int thread) {
           for (;;) {
             const std::size_t piece = next_.fetch_add(1, std::memory_order_relaxed);
             if (piece >= count) return;
             // Its slot is free once the piece kSlots before it is put out.
             awaitChange(due_, [piece](std::size_t due) { return piece < due + kSlots; });
-            makeInSlot(piece, 1, make);
+            makeInSlot(piece, thread, make);
           }
         },
         [&] {
@@ -80,11 +88,18 @@ class OrderedPieces {
                 makeInSlot(piece, 0, make);
               }
             } else {
-              // The piece due is the worker's, and nothing is left to take.
+              // The piece due is a worker's, and nothing is left to take.
               awaitChange(made_[slot], [due](std::size_t made) { return made == due + 1; });
             }
           }
         });
+  }
+  /// As above, with one worker.
+  template <class Begin, class Direct, class Make, class Put>
+  void run(Worker& worker, std::size_t count, Begin&& begin, Direct&& direct, Make&& make,
+           Put&& put) {
+    Worker* const workers[] = {&worker};
+    run(std::span<Worker* const>(workers), count, begin, direct, make, put);
   }
 
  private:
@@ -98,7 +113,7 @@ class OrderedPieces {
 
   void putOut(std::size_t due) { publish(due_, due); }
 
-  // Stores `now` in `value`, and wakes the other thread where it sleeps waiting for a change.
+  // Stores `now` in `value`, and wakes the other threads where they sleep waiting for a change.
   // Only then does it take the lock: a hand-over between threads that spin costs no call into
   // the system.
   void publish(std::atomic<std::size_t>& value, std::size_t now) {
@@ -139,7 +154,7 @@ class OrderedPieces {
   // The first piece not yet taken, and the first not yet put out.
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> due_{0};
-  // The thread asleep in awaitChange(), if any, and what wakes it.
+  // The threads asleep in awaitChange(), if any, and what wakes them.
   std::atomic<int> sleepers_{0};
   std::mutex sleep_;
   std::condition_variable woken_;

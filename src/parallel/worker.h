@@ -6,10 +6,15 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace facetor {
 
@@ -32,11 +37,21 @@ void inParallel(Work&& work, Mine&& mine) {
 /// for the joins that put them together in order.
 inline constexpr unsigned kMostPartThreads = 8;
 
+/// The processors this process may run on: on Linux those its affinity allows (a container's
+/// or a `taskset` share of the machine), elsewhere all of the machine's.
+inline unsigned processorsAvailable() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+#endif
+  return std::thread::hardware_concurrency();
+}
+
 /// The threads a drawing's parts are read on: one a processor, at least one and at most
 /// kMostPartThreads.
-inline unsigned partThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostPartThreads);
-}
+inline unsigned partThreads() { return std::clamp(processorsAvailable(), 1u, kMostPartThreads); }
 
 /// Runs work(i) for each i below `count`, each on a thread of its own, while `mine` runs on
 /// this one, and returns when all are done; a work whose thread cannot be started runs on this
@@ -160,5 +175,18 @@ class Worker {
   std::function<void()> work_;
   std::thread thread_;  // last: it starts once the members it uses are made
 };
+
+/// Runs work(i + 1) on the thread of the i-th of `workers` while `mine` runs on this one, and
+/// returns when all are done: each worker's hand-over in turn, the later ones' inside the
+/// earlier ones'.
+template <class Work, class Mine>
+void inParallel(std::span<Worker* const> workers, Work&& work, Mine&& mine, int thread = 1) {
+  if (workers.empty()) {
+    mine();
+    return;
+  }
+  workers.front()->inParallel([&] { work(thread); },
+                              [&] { inParallel(workers.subspan(1), work, mine, thread + 1); });
+}
 
 }  // namespace facetor

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,14 +15,24 @@
 namespace facetor {
 namespace {
 
-// Writes the groups' long runs of lines on two threads, in pieces that either thread takes
+// The most threads that write the groups' lines: this one hands the document to the system
+// besides, which takes about as long as formatting its lines on two more.
+constexpr unsigned kMostLineThreads = 4;
+
+// Writes the groups' long runs of lines on several threads, in pieces that any thread takes
 // when it is free (OrderedPieces): this thread writes the piece due straight into the document,
-// and puts the worker's in after it, so that both finish together also while this thread hands
-// the document to its sink. The texts around the runs wait their turn.
+// and puts the workers' in after it, so that all finish together also while this thread hands
+// the document to its sink. The texts around the runs wait their turn. `worker` also makes
+// the shared index text; `workers` (`worker` first) make the pieces.
 class SharedLines {
  public:
-  SharedLines(OutputBuffer& out, Worker& worker, const DrawnPoints* drawn)
-      : out_(out), worker_(worker), drawn_(drawn), pieces_(kPiece * kLineChars) {}
+  SharedLines(OutputBuffer& out, Worker& worker, std::span<Worker* const> workers,
+              const DrawnPoints* drawn)
+      : out_(out),
+        worker_(worker),
+        workers_(workers),
+        drawn_(drawn),
+        pieces_(kPiece * kLineChars) {}
   ~SharedLines() { finish(); }
   SharedLines(const SharedLines&) = delete;
   SharedLines& operator=(const SharedLines&) = delete;
@@ -79,7 +91,9 @@ class SharedLines {
   }
 
   // The height of every corner written, as raiseHeight tells it.
-  std::int32_t halfSize() const { return std::max(halfSizes_[0], halfSizes_[1]); }
+  std::int32_t halfSize() const {
+    return *std::max_element(std::begin(halfSizes_), std::end(halfSizes_));
+  }
 
   // Puts everything written so far into the document.
   void finish() {
@@ -181,7 +195,7 @@ class SharedLines {
     // What waits (as a group's index text, handed to the system) goes in while the worker
     // makes the first pieces.
     pieces_.run(
-        worker_, pieces, [this] { finish(); }, writeHere,
+        workers_, pieces, [this] { finish(); }, writeHere,
         [&](std::size_t piece, char* text, int thread) {
           return format(piece, text, halfSizes_[thread]);
         },
@@ -190,14 +204,15 @@ class SharedLines {
 
   OutputBuffer& out_;
   Worker& worker_;
+  std::span<Worker* const> workers_;
   const DrawnPoints* drawn_;
   OrderedPieces pieces_;
   // In large pages, touched only as far as the longest group's lines reach.
   LargeBuffer<char> indexText_;
   std::int64_t indexTriangles_ = 0;  // the triangles whose lines indexText_ holds
   std::vector<Deferred> deferred_;
-  std::vector<PointPiece> pointPieces_;  // the point lines waiting to be written
-  std::int32_t halfSizes_[2] = {0, 0};   // this thread's and the worker's
+  std::vector<PointPiece> pointPieces_;            // the point lines waiting to be written
+  std::int32_t halfSizes_[kMostLineThreads] = {};  // this thread's and each worker's
 };
 
 ColorGroupsResult cornerMismatch(const PassEnd& end, std::string_view dxfPath, OutputBuffer& out) {
@@ -280,7 +295,15 @@ ColorGroupsResult writeColorGroups(FaceSource& faces, const ColorTable& colors,
                                    CornerBox* measured) {
   ColorGroupsResult groups;
   Worker worker;
-  SharedLines lines(out, worker, drawn);
+  // Further workers for the lines, where there are processors for them.
+  std::vector<std::unique_ptr<Worker>> more(
+      std::clamp(processorsAvailable(), 2u, kMostLineThreads) - 2);
+  std::vector<Worker*> workers = {&worker};
+  for (std::unique_ptr<Worker>& helper : more) {
+    helper = std::make_unique<Worker>();
+    workers.push_back(helper.get());
+  }
+  SharedLines lines(out, worker, workers, drawn);
   Progress now;
   now.colorCount = static_cast<std::int32_t>(colors.size());
   for (const ColorRecord& record : colors) {

@@ -7,7 +7,10 @@
 #endif
 
 #include <cstdio>
+#include <memory>
+#include <numeric>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,18 +23,24 @@ void work(unsigned units) {
   for (unsigned i = 0; i < units * 64; ++i) done = done + 1;
 }
 
-// However long each piece takes on either thread, and this thread now and then stalled for a
+// However long each piece takes on any thread, and this thread now and then stalled for a
 // long while (as when it hands the document to the system), every piece is put out once, in
-// order, whichever thread made it and however it went out.
-void expectEveryPieceInOrder() {
-  Worker worker;
+// order, whichever of this thread and `workerCount` workers made it and however it went out.
+void expectEveryPieceInOrder(std::size_t workerCount) {
+  SCOPED_TRACE(::testing::Message() << workerCount << " workers");
+  std::vector<std::unique_ptr<Worker>> owned;
+  std::vector<Worker*> workers;
+  for (std::size_t w = 0; w < workerCount; ++w) {
+    owned.push_back(std::make_unique<Worker>());
+    workers.push_back(owned.back().get());
+  }
   OrderedPieces pieces(32);
   std::mt19937 random(7);
   for (const std::size_t count : {0u, 1u, 2u, 31u, 33u, 100u, 5000u}) {
     SCOPED_TRACE(count);
     std::string out;
     std::size_t direct = 0;
-    std::size_t made[2] = {0, 0};
+    std::vector<std::size_t> made(workerCount + 1);
     std::vector<unsigned> delays(count);
     for (unsigned& delay : delays)
       delay = random() % 100 == 0 ? 20000 : static_cast<unsigned>(random() % 200);
@@ -39,7 +48,7 @@ void expectEveryPieceInOrder() {
       return at + std::snprintf(at, 32, "<%zu>", piece);
     };
     pieces.run(
-        worker, count, [&] { out = "begun "; },
+        std::span<Worker* const>(workers), count, [&] { out = "begun "; },
         [&](std::size_t piece) {
           work(delays[piece]);
           char line[32];
@@ -48,7 +57,7 @@ void expectEveryPieceInOrder() {
         },
         [&](std::size_t piece, char* at, int thread) {
           work(delays[piece]);
-          ++made[thread];
+          ++made.at(static_cast<std::size_t>(thread));
           return text(piece, at);
         },
         [&](std::string_view piece) {
@@ -61,16 +70,18 @@ void expectEveryPieceInOrder() {
       expected.append(line, static_cast<std::size_t>(text(piece, line) - line));
     }
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(direct + made[0] + made[1], count);
+    EXPECT_EQ(direct + std::accumulate(made.begin(), made.end(), std::size_t{0}), count);
   }
 }
 
-TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) { expectEveryPieceInOrder(); }
+TEST(OrderedPieces, PutsOutEveryPieceInOrderWhoeverMadeIt) {
+  for (const std::size_t workers : {1u, 3u}) expectEveryPieceInOrder(workers);
+}
 
 #ifdef __linux__
-// Both threads on one processor, as on a machine whose other processors are busy: each waits
-// for the other asleep, rather than spinning through its time slice while the other cannot
-// run (thousands of time slices for these pieces).
+// All threads on one processor, as on a machine whose other processors are busy: each waits
+// for the others asleep, rather than spinning through its time slice while they cannot run
+// (thousands of time slices for these pieces).
 TEST(OrderedPieces, TakesTurnsOnOneProcessor) {
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
@@ -83,7 +94,7 @@ TEST(OrderedPieces, TakesTurnsOnOneProcessor) {
     }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  expectEveryPieceInOrder();
+  for (const std::size_t workers : {1u, 3u}) expectEveryPieceInOrder(workers);
   sched_setaffinity(0, sizeof before, &before);
 }
 #endif
