@@ -520,7 +520,10 @@ AnyLayoutReader::Stop AnyLayoutReader::readInParts() {
         if (stop != Stop::AtSplit) return;
         takenOver = takeOver(*parts.back(), stamp);
         if (takenOver != nullptr) takenOver->reader->readLaterPart();
-      });
+      },
+      // The progress of the parts is told from here, where the drawing was opened.
+      [this] { pairs_.tellProgress(); }, kProgressEvery);
+  pairs_.tellProgress();
   if (takenOver != nullptr) parts.push_back(std::move(takenOver));
   for (std::unique_ptr<LaterPart>& part : parts) {
     // After the part before, the entities up to this one, should that have stopped short of it.

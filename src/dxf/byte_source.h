@@ -46,6 +46,10 @@ class ByteSource {
   /// A second reader of the same bytes with a position of its own, for reading faces on
   /// another thread; null when the source has none.
   virtual std::unique_ptr<ByteSource> reopen() { return nullptr; }
+  /// Tells whoever hears of the reading how far this source and every reader reopened from it
+  /// have got, where that is due; called on the thread that opened the drawing while it waits
+  /// for readers on other threads. Nothing where nobody hears of it.
+  virtual void tellProgress() {}
 };
 
 /// A file open for reading in binary mode.
@@ -86,9 +90,9 @@ class FileSource : public ByteSource {
 #else
     struct stat status;
     if (fstat(fileno(file_), &status) != 0) return std::nullopt;
-    return SourceStamp{static_cast<std::int64_t>(status.st_size),
-                       static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                           status.st_mtim.tv_nsec};
+    return SourceStamp{
+        static_cast<std::int64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 #endif
   }
 

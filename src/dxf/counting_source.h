@@ -24,8 +24,9 @@ struct ReadCount {
 };
 
 /// A source that counts what it reads into a ReadCount and, while the first reading lasts,
-/// reports it every kStep bytes. Readers reopened from it count into the same ReadCount but
-/// never report, so the report always comes on the thread that opened the drawing.
+/// reports it every kStep bytes, as it reads or as tellProgress() asks. Readers reopened from
+/// it count into the same ReadCount but never report, so the report always comes on the thread
+/// that opened the drawing.
 class CountingSource : public ByteSource {
  public:
   static constexpr std::int64_t kStep = 4 << 20;
@@ -36,14 +37,11 @@ class CountingSource : public ByteSource {
 
   std::size_t read(char* data, std::size_t size) override {
     std::size_t got = inner_->read(data, size);
-    std::int64_t bytes =
-        count_->bytes.fetch_add(static_cast<std::int64_t>(got)) + static_cast<std::int64_t>(got);
-    if (reports_ && bytes >= nextReport_ && count_->reading.load() && count_->report) {
-      nextReport_ = bytes + kStep;
-      count_->report(bytes, count_->total);
-    }
+    reportIfDue(count_->bytes.fetch_add(static_cast<std::int64_t>(got)) +
+                static_cast<std::int64_t>(got));
     return got;
   }
+  void tellProgress() override { reportIfDue(count_->bytes.load()); }
   void rewind() override { inner_->rewind(); }
   bool seek(std::int64_t position) override { return inner_->seek(position); }
   std::optional<SourceStamp> stamp() override { return inner_->stamp(); }
@@ -54,6 +52,13 @@ class CountingSource : public ByteSource {
   }
 
  private:
+  void reportIfDue(std::int64_t bytes) {
+    if (reports_ && bytes >= nextReport_ && count_->reading.load() && count_->report) {
+      nextReport_ = bytes + kStep;
+      count_->report(bytes, count_->total);
+    }
+  }
+
   std::unique_ptr<ByteSource> inner_;
   std::shared_ptr<ReadCount> count_;
   bool reports_;

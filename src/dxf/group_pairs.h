@@ -68,10 +68,13 @@ class GroupPairReader {
   }
   /// A second reader of the drawing's bytes, from their start; null when there is none.
   std::unique_ptr<ByteSource> reopen() { return binary_ ? nullptr : lines_->reopen(); }
-  /// What tells whether the drawing changed while it was read; none when it cannot tell.
-  std::optional<SourceStamp> stamp() {
-    return binary_ ? std::nullopt : lines_->stamp();
+  /// Tells how far this reader and those of the readers reopened from it have got
+  /// (ByteSource).
+  void tellProgress() {
+    if (!binary_) lines_->tellProgress();
   }
+  /// What tells whether the drawing changed while it was read; none when it cannot tell.
+  std::optional<SourceStamp> stamp() { return binary_ ? std::nullopt : lines_->stamp(); }
 
   static constexpr std::size_t kKeptChars = 1024;
 

@@ -46,8 +46,10 @@ class LineReader {
   /// Sets the line count, as at the end of a scan whose lines were not all read.
   void setLineNo(std::int32_t lineNo) { lineNo_ = lineNo; }
   /// A second reader of the source's bytes; null when it has none.
-  std::unique_ptr<ByteSource> reopen() {
-    return source_ != nullptr ? source_->reopen() : nullptr;
+  std::unique_ptr<ByteSource> reopen() { return source_ != nullptr ? source_->reopen() : nullptr; }
+  /// Tells how far the source and the readers reopened from it have got (ByteSource).
+  void tellProgress() {
+    if (source_ != nullptr) source_->tellProgress();
   }
   /// The source's stamp; none without a source or when it cannot tell.
   std::optional<SourceStamp> stamp() {

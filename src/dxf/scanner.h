@@ -111,6 +111,9 @@ class DxfScanner {
   std::optional<SourceStamp> stamp() { return reader_.stamp(); }
   /// A second reader of the drawing's bytes, for another scanner; null when there is none.
   std::unique_ptr<ByteSource> reopen() { return reader_.reopen(); }
+  /// Tells how far this scanner and those of the readers reopened from it have got
+  /// (ByteSource).
+  void tellProgress() { reader_.tellProgress(); }
 
   std::int32_t lineNo() const { return reader_.lineNo(); }
   std::int32_t groupCode() const { return groupCode_; }

@@ -410,7 +410,10 @@ SurveyResult surveyColorsInParts(DxfScanner& dxf, FaceIndex* index,
         if (outcome != SurveyScan::Outcome::Stopped) return;
         takenOver = takeOver(dxf, *parts.back(), index, stamp, takeOverFrom);
         if (takenOver != nullptr) takenOver->outcome = takenOver->scan->run();
-      });
+      },
+      // The progress of the parts is told from here, where the drawing was opened.
+      [&dxf] { dxf.tellProgress(); }, kProgressEvery);
+  dxf.tellProgress();
   if (takenOver != nullptr) parts.push_back(std::move(takenOver));
   if (outcome == SurveyScan::Outcome::Stopped) {
     SurveyResult survey;

@@ -49,6 +49,10 @@ inline unsigned processorsAvailable() {
   return std::thread::hardware_concurrency();
 }
 
+/// How often the thread that opened a drawing tells the progress of its parts read on other
+/// threads while it waits for them.
+inline constexpr std::chrono::milliseconds kProgressEvery{10};
+
 /// The threads a drawing's parts are read on: one a processor, at least one and at most
 /// kMostPartThreads.
 inline unsigned partThreads() { return std::clamp(processorsAvailable(), 1u, kMostPartThreads); }
@@ -56,18 +60,47 @@ inline unsigned partThreads() { return std::clamp(processorsAvailable(), 1u, kMo
 /// Runs work(i) for each i below `count`, each on a thread of its own, while `mine` runs on
 /// this one, and returns when all are done; a work whose thread cannot be started runs on this
 /// one before `mine`.
-template <class Work, class Mine>
-void inParallel(std::size_t count, Work&& work, Mine&& mine) {
+///
+/// Once `mine` is done, while the others are not, this thread calls whileWaiting() every
+/// `every` (as to tell the progress of the work on the other threads).
+template <class Work, class Mine, class WhileWaiting>
+void inParallel(std::size_t count, Work&& work, Mine&& mine, WhileWaiting&& whileWaiting,
+                std::chrono::milliseconds every) {
+  std::mutex mutex;
+  std::condition_variable done;
+  std::size_t running = 0;
+  auto run = [&](std::size_t i) {
+    work(i);
+    // Notified under the lock: this thread may go on as soon as it sees the count fall.
+    std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    done.notify_one();
+  };
   std::vector<std::thread> helpers;
   helpers.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     try {
-      helpers.emplace_back(std::ref(work), i);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+      }
+      helpers.emplace_back(run, i);
     } catch (const std::system_error&) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+      }
       work(i);
     }
   }
   mine();
+  std::unique_lock<std::mutex> lock(mutex);
+  while (!done.wait_for(lock, every, [&] { return running == 0; })) {
+    lock.unlock();
+    whileWaiting();
+    lock.lock();
+  }
+  lock.unlock();
   for (std::thread& helper : helpers) helper.join();
 }
 

@@ -151,7 +151,8 @@ TEST_F(RunConversionsTest, ProgressShowsOnlyAfterTheQuietSecond) {
   EXPECT_EQ(runConversion(platform, big), 0);
   EXPECT_TRUE(platform.progress.empty());
 
-  // Each reader tells the share read, and the group writer the colors.
+  // Each reader tells the share read (at least once: the parts read on other threads count
+  // too, told where the drawing was opened), and the group writer the colors.
   for (Reader reader : {Reader::FixedLayout, Reader::AnyLayout}) {
     SCOPED_TRACE(reader == Reader::AnyLayout ? "any layout" : "fixed layout");
     FakePlatform slow;
@@ -160,7 +161,7 @@ TEST_F(RunConversionsTest, ProgressShowsOnlyAfterTheQuietSecond) {
     ReaderChoice choice;
     choice.reader = reader;
     EXPECT_EQ(runConversion(slow, big, choice), 0);
-    ASSERT_GE(slow.progress.size(), 6u);
+    ASSERT_GE(slow.progress.size(), 5u);
     EXPECT_EQ(slow.progress.front().rfind("big.dxf: ", 0), 0u);
     EXPECT_NE(slow.progress.front().find("% read"), std::string::npos) << slow.progress.front();
     const std::vector<std::string> colors(slow.progress.end() - 4, slow.progress.end());
