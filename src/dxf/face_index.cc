@@ -36,6 +36,14 @@ void FaceIndex::add(std::size_t colorId, std::int64_t position, std::int32_t lin
   lastLine_ = lineNo;
   lastColorId_ = colorId;
   ++faceCounts_[colorId];
+  if (room_ != nullptr && bytes_.size() >= nextTold_) tellRoom();
+}
+
+void FaceIndex::tellRoom() {
+  nextTold_ += kRoomStep;
+  if (room_->held.fetch_add(kRoomStep, std::memory_order_relaxed) + kRoomStep > room_->most) {
+    drop();
+  }
 }
 
 void FaceIndex::drop() {

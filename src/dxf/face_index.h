@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,20 @@ class FaceIndex {
   /// memory comes from the thread that calls this and goes back whole when the index goes; only
   /// the bytes written are used.
   void reserveBudget(std::size_t bytes = SIZE_MAX) { bytes_.reserve(std::min(bytes, budget_)); }
+
+  /// What the indexes of a drawing's later parts hold together, told in steps of kRoomStep as
+  /// each grows (so never more than they hold), and the most they may: beyond it the index of
+  /// the drawing in one piece would certainly have passed its budget, since at its start each
+  /// part's index takes at most one face's bytes more than the whole would there. Each part
+  /// that finds the room taken gives its index up, and with it the index of the whole.
+  struct SharedRoom {
+    SharedRoom(std::size_t budget, std::size_t parts) : most(budget + parts * kMostPerFace) {}
+    std::atomic<std::size_t> held{0};
+    const std::size_t most;
+  };
+  static constexpr std::size_t kRoomStep = 4096;
+  /// Counts this index, that of a later part, into `room` from now on.
+  void shareRoom(SharedRoom* room) { room_ = room; }
 
   /// Adds a face of the color first seen as number `colorId` (0 to 255), whose corners start
   /// at byte `position` after line `lineNo`. Faces come in file order.
@@ -128,6 +143,9 @@ class FaceIndex {
   static constexpr std::size_t kMostPerFace = 16;
 
   void putVarint(std::uint64_t value);
+  // Counts another kRoomStep bytes into the shared room, giving the index up where that is
+  // taken.
+  void tellRoom();
   // append() for faces that fit the budget with room to spare.
   void appendFaces(const FaceIndex& later, const std::size_t* colorId, std::int32_t lines);
 
@@ -147,6 +165,8 @@ class FaceIndex {
   bool cornersKept_ = false;
   Corners corners_;
   std::vector<Corners> laterCorners_;  // taken from the parts appended
+  SharedRoom* room_ = nullptr;
+  std::size_t nextTold_ = kRoomStep;  // the bytes held at which the room next hears
 };
 
 template <class OnFace>

@@ -237,6 +237,10 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index,
   }
   CornerBox box = earlier.box();
   bool faceSeen = earlier.faceSeen();
+  // A part that gave its index up gives up that of the whole: none of the others is taken in.
+  for (std::size_t p = 0; p < count && index != nullptr; ++p) {
+    if (!parts[p]->index->building()) index->drop();
+  }
   for (std::size_t p = 0; p < count; ++p) {
     if (index != nullptr) {
       index->append(*parts[p]->index, colorIds[p].data(), static_cast<std::int32_t>(lines[p]));
@@ -317,9 +321,11 @@ void reserveFor(LaterPart& part, std::int64_t end, const FaceIndex* index) {
 
 // Once this thread's part is surveyed while `later`, the last part, is still being read: the
 // back half of what `later` has left (or, with `from` not negative, from there on), surveyed
-// here as a part of its own from an entity there; `later` is told to stop where that starts.
+// here as a part of its own from an entity there, its index counted into `room`; `later` is
+// told to stop where that starts.
 std::unique_ptr<LaterPart> takeOver(DxfScanner& dxf, LaterPart& later, FaceIndex* index,
-                                    const std::optional<SourceStamp>& stamp, std::int64_t from) {
+                                    const std::optional<SourceStamp>& stamp, std::int64_t from,
+                                    FaceIndex::SharedRoom* room) {
   const std::int64_t progress = std::max(later.start, later.scan->progress());
   if (from < 0) {
     if (later.done.load(std::memory_order_acquire) || !stamp) return nullptr;
@@ -333,6 +339,7 @@ std::unique_ptr<LaterPart> takeOver(DxfScanner& dxf, LaterPart& later, FaceIndex
   std::unique_ptr<LaterPart> part = laterPart(dxf, std::move(source), start, index);
   if (part == nullptr) return nullptr;
   reserveFor(*part, stamp ? stamp->size : -1, index);
+  part->index->shareRoom(room);
   later.scan->stopAt(start);
   return part;
 }
@@ -391,6 +398,10 @@ SurveyResult surveyColorsInParts(DxfScanner& dxf, FaceIndex* index,
   const std::optional<SourceStamp> stamp = dxf.stamp();
   keepCornersOfSmallDrawing(dxf, index);
   std::vector<std::unique_ptr<LaterPart>> parts = laterParts(dxf, index, stamp, splitsFrom);
+  // The later parts' indexes together take no more than the budget of the whole (the part
+  // taken over from the last among them).
+  FaceIndex::SharedRoom room(index != nullptr ? index->budget() : 0, parts.size() + 1);
+  for (std::unique_ptr<LaterPart>& part : parts) part->index->shareRoom(&room);
   if (parts.empty()) return surveyColors(dxf, index);
   // The earlier part's index takes the later ones' faces at the join: reserved whole, it grows
   // into its room rather than being copied while both are held.
@@ -408,7 +419,7 @@ SurveyResult surveyColorsInParts(DxfScanner& dxf, FaceIndex* index,
       [&] {
         outcome = scan.run(start);
         if (outcome != SurveyScan::Outcome::Stopped) return;
-        takenOver = takeOver(dxf, *parts.back(), index, stamp, takeOverFrom);
+        takenOver = takeOver(dxf, *parts.back(), index, stamp, takeOverFrom, &room);
         if (takenOver != nullptr) takenOver->outcome = takenOver->scan->run();
       },
       // The progress of the parts is told from here, where the drawing was opened.

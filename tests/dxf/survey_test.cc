@@ -320,6 +320,34 @@ TEST(SurveyInParts, FindsWhatOneThreadFinds) {
   EXPECT_GT(keptMany, 500);
 }
 
+// An index that passes its budget only once the parts are put together, or already within the
+// parts they share it out to, is given up as the index of the survey in one piece is; one that
+// fits is kept whole.
+TEST(SurveyInParts, KeepsTheIndexJustAsTheSurveyInOnePiece) {
+  DxfWriter w;
+  w.begin();
+  for (int i = 0; i < 12000; ++i) w.face(1 + i % 4, kCorners);
+  const std::string text = w.end().text();
+  const auto quarter = static_cast<std::int64_t>(text.size() / 4);
+  auto survey = [&](std::size_t budget, const std::vector<std::int64_t>& splitsFrom) {
+    DxfScanner dxf;
+    dxf.open(std::make_unique<MemorySource>(text));
+    FaceIndex index(budget);
+    const SurveyResult found = splitsFrom.empty() ? surveyColors(dxf, &index)
+                                                  : surveyColorsInParts(dxf, &index, splitsFrom);
+    EXPECT_TRUE(found);
+    return std::make_pair(index.usable(), index.bytes());
+  };
+  const std::size_t whole = survey(FaceIndex::kDefaultBudget, {}).second;
+  ASSERT_GT(whole, 8 * FaceIndex::kRoomStep);
+  for (const std::size_t budget : {whole / 3, whole - 1, whole + 64, FaceIndex::kDefaultBudget}) {
+    SCOPED_TRACE(budget);
+    const auto alone = survey(budget, {});
+    EXPECT_EQ(survey(budget, {quarter, 2 * quarter, 3 * quarter}), alone);
+    EXPECT_EQ(alone.first, budget > whole);
+  }
+}
+
 }  // namespace
 }  // namespace facetor
 
