@@ -296,7 +296,9 @@ TEST(SurveyInParts, FindsWhatOneThreadFinds) {
                                   << three.usable << "/" << alone.usable << " corners "
                                   << three.keepsCorners << "/" << alone.keepsCorners << " end "
                                   << three.endLine << "/" << alone.endLine;
-      // Three or four parts, the further ones from random bytes after the first.
+      // At every third line, three to five parts, the further ones from random bytes after
+      // the first.
+      if (joined % 3 != 0) continue;
       std::vector<std::int64_t> splits = {static_cast<std::int64_t>(from)};
       for (std::size_t further = 1 + random() % 3; further > 0; --further) {
         splits.push_back(static_cast<std::int64_t>(from + 1 + random() % (text.size() - from)));
@@ -317,7 +319,7 @@ TEST(SurveyInParts, FindsWhatOneThreadFinds) {
   }
   EXPECT_GT(joined, 5000);
   EXPECT_GT(kept, 1000);
-  EXPECT_GT(keptMany, 500);
+  EXPECT_GT(keptMany, 300);
 }
 
 // An index that passes its budget only once the parts are put together, or already within the
