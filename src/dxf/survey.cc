@@ -398,8 +398,8 @@ SurveyResult surveyColorsInParts(DxfScanner& dxf, FaceIndex* index,
   const std::optional<SourceStamp> stamp = dxf.stamp();
   keepCornersOfSmallDrawing(dxf, index);
   std::vector<std::unique_ptr<LaterPart>> parts = laterParts(dxf, index, stamp, splitsFrom);
-  // The later parts' indexes together take no more than the budget of the whole (the part
-  // taken over from the last among them).
+  // The indexes of the later parts (and of the one taken over from the last of them) share
+  // the budget of the whole.
   FaceIndex::SharedRoom room(index != nullptr ? index->budget() : 0, parts.size() + 1);
   for (std::unique_ptr<LaterPart>& part : parts) part->index->shareRoom(&room);
   if (parts.empty()) return surveyColors(dxf, index);
