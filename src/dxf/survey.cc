@@ -223,7 +223,6 @@ bool join(DxfScanner& dxf, SurveyScan& earlier, FaceIndex* index,
       colorIds[p][i] = static_cast<std::size_t>(known - colors.begin());
     }
   }
-  if (lines[count - 1] >= std::numeric_limits<std::int32_t>::max()) return false;
   const LaterPart& last = *parts[count - 1];
   const std::int64_t endLine =
       lines[count - 1] + (last.outcome == SurveyScan::Outcome::Failed ? last.scan->failure().line
@@ -398,11 +397,11 @@ SurveyResult surveyColorsInParts(DxfScanner& dxf, FaceIndex* index,
   const std::optional<SourceStamp> stamp = dxf.stamp();
   keepCornersOfSmallDrawing(dxf, index);
   std::vector<std::unique_ptr<LaterPart>> parts = laterParts(dxf, index, stamp, splitsFrom);
+  if (parts.empty()) return surveyColors(dxf, index);
   // The indexes of the later parts (and of the one taken over from the last of them) share
   // the budget of the whole.
   FaceIndex::SharedRoom room(index != nullptr ? index->budget() : 0, parts.size() + 1);
   for (std::unique_ptr<LaterPart>& part : parts) part->index->shareRoom(&room);
-  if (parts.empty()) return surveyColors(dxf, index);
   // The earlier part's index takes the later ones' faces at the join: reserved whole, it grows
   // into its room rather than being copied while both are held.
   if (index != nullptr) index->reserveBudget();

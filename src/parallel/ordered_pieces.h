@@ -94,13 +94,6 @@ class OrderedPieces {
           }
         });
   }
-  /// As above, with one worker.
-  template <class Begin, class Direct, class Make, class Put>
-  void run(Worker& worker, std::size_t count, Begin&& begin, Direct&& direct, Make&& make,
-           Put&& put) {
-    Worker* const workers[] = {&worker};
-    run(std::span<Worker* const>(workers), count, begin, direct, make, put);
-  }
 
  private:
   template <class Make>

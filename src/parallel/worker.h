@@ -18,20 +18,6 @@
 
 namespace facetor {
 
-/// Runs `work` on a second thread while `mine` runs on this one, and returns when both are
-/// done; runs both on this one when no thread can be started.
-template <class Work, class Mine>
-void inParallel(Work&& work, Mine&& mine) {
-  std::thread helper;
-  try {
-    helper = std::thread(std::ref(work));
-  } catch (const std::system_error&) {
-    work();
-  }
-  mine();
-  if (helper.joinable()) helper.join();
-}
-
 /// The most threads that read the parts of one drawing at once: past about this many, on a
 /// drawing of some tens of megabytes, the parts grow too short to pay for their thread and
 /// for the joins that put them together in order.
@@ -68,7 +54,7 @@ void inParallel(std::size_t count, Work&& work, Mine&& mine, WhileWaiting&& whil
                 std::chrono::milliseconds every) {
   std::mutex mutex;
   std::condition_variable done;
-  std::size_t running = 0;
+  std::size_t running = count;
   auto run = [&](std::size_t i) {
     work(i);
     // Notified under the lock: this thread may go on as soon as it sees the count fall.
@@ -80,10 +66,6 @@ void inParallel(std::size_t count, Work&& work, Mine&& mine, WhileWaiting&& whil
   helpers.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     try {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++running;
-      }
       helpers.emplace_back(run, i);
     } catch (const std::system_error&) {
       {
